@@ -1,0 +1,99 @@
+#include "runtime/Geralzov.h"
+
+#include "platform/Database.h"
+#include "platform/HostName.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+const char kBaseKey[] = "Software\\QUORVIA\\Sistemas Integrados Quorvia\\Database";
+
+QString keyFor(const QString &tag)
+{
+    return QLatin1String(kBaseKey) + tag.trimmed();
+}
+
+QHash<QString, QString> &overrides()
+{
+    static QHash<QString, QString> o;
+    return o;
+}
+
+}  // namespace
+
+QString HostConnectionTag(const QString &programFileName)
+{
+    const QString name = HostFileName(programFileName);
+    return (name == QLatin1String("ZUD.EXE") || name == QLatin1String("WYV.EXE")) ? QStringLiteral("212")
+                                                                                  : QString();
+}
+
+QString HostConnectionTag()
+{
+    const QString name = HostProgramName();
+    return (name == QLatin1String("ZUD.EXE") || name == QLatin1String("WYV.EXE")) ? QStringLiteral("212")
+                                                                                  : QString();
+}
+
+TConnectionSettings ReadConnectionSettings(const QString &tag)
+{
+    const QString key = keyFor(tag);
+    auto get = [&](const char *name) { return RegReadString(HKEY_LOCAL_MACHINE, key, QLatin1String(name)); };
+    TConnectionSettings s;
+    const QString engine = get("Engine");
+    s.Engine = engine.isEmpty() ? TDbEngine::SQLite : DbEngineFromName(engine);
+    s.File = get("File");
+    if (s.Engine == TDbEngine::SQLite && s.File.isEmpty())
+        s.File = DsDirCad() + (tag.trimmed().isEmpty() ? QStringLiteral("pdv.db")
+                                                       : QStringLiteral("pdv%1.db").arg(tag.trimmed()));
+    s.Host = get("Host");
+    const QString port = get("Port");
+    if (!port.isEmpty())
+        s.Port = port.toInt();
+    s.Database = get("Database");
+    s.User = get("User");
+    s.Password = get("Password");
+    s.Schema = get("Schema");
+    return s;
+}
+
+void WriteConnectionSettings(const TConnectionSettings &s, const QString &tag)
+{
+    const QString key = keyFor(tag);
+    auto put = [&](const char *name, const QString &v) {
+        if (!RegWriteString(HKEY_LOCAL_MACHINE, key, QLatin1String(name), v))
+            throw Exception(QStringLiteral("Não foi possível gravar a configuração do banco de dados"));
+    };
+    put("Engine", DbEngineName(s.Engine));
+    put("File", s.File);
+    put("Host", s.Host);
+    put("Port", QString::number(s.Port));
+    put("Database", s.Database);
+    put("User", s.User);
+    put("Password", s.Password);
+    put("Schema", s.Schema);
+}
+
+void SetStringConexZovOverride(const QString &connectionString, const QString &tag)
+{
+    if (connectionString.isEmpty())
+        overrides().remove(tag.trimmed());
+    else
+        overrides().insert(tag.trimmed(), connectionString);
+}
+
+QString GetStringConexZov(const QString &tag)
+{
+    const auto it = overrides().constFind(tag.trimmed());
+    if (it != overrides().constEnd())
+        return *it;
+    TConnectionSettings s = ReadConnectionSettings(tag);
+    if (s.Application.isEmpty())
+        s.Application = QCoreApplication::applicationName();
+    return s.ToConnectionString();
+}
