@@ -1,7 +1,9 @@
 #include "common/Srv_Zov00000.h"
 
 #include "common/SaleMoney.h"
+#include "common/SalePackets.h"
 #include "platform/ClientDataSet.h"
+#include "platform/Formatting.h"
 #include "platform/Paths.h"
 #include "runtime/Consiste.h"
 #include "runtime/Srv_registro.h"
@@ -9,6 +11,8 @@
 #include "runtime/Zov_quorvia.h"
 
 #include <QDir>
+#include <QHash>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -1221,6 +1225,759 @@ TServerResult TrdmFuncoesGeral::setCancelaCupom(const QByteArray &cdsVenda,
 }
 
 // ---------------------------------------------------------------------------
+// Consumer balances: the check of a consumer sale and the loans between
+// balance families
+
+namespace {
+
+double r2(double v) { return Consiste::RoundDec(v, 2); }
+
+double numDb(const QVariant &v) { return numeroDb(v).ToDouble(); }
+
+// A packet field that some screens leave out of their packets: null then.
+QVariant campo(const TClientDataSet &cds, const char *field)
+{
+    const TField *f = cds.FindField(QString::fromLatin1(field));
+    return (f == nullptr || f->IsNull()) ? QVariant() : f->Value();
+}
+
+QString campoTexto(const TClientDataSet &cds, const char *field)
+{
+    const TField *f = cds.FindField(QString::fromLatin1(field));
+    return f == nullptr ? QString() : f->AsString();
+}
+
+QVariant campoData(const TClientDataSet &cds, const char *field)
+{
+    const TField *f = cds.FindField(QString::fromLatin1(field));
+    if (f == nullptr || f->IsNull())
+        return {};
+    return dataOuNulo(f->AsDateTime());
+}
+
+[[noreturn]] void recusa(const QString &texto) { throw Exception(texto); }
+
+// Largest statement sequence stored for the consumer, family and moment.
+qint64 maiorSequenciaExtrato(TServerModule &m, const QString &cliente, const QString &consumidor,
+                             const QString &familia, const QDateTime &quando)
+{
+    const QVariant maior = m.ReadValue(
+        TSqlText("SELECT MAX(NRSEQMOVEXT) FROM EXTRATOCONS WHERE CDCLIENTE = :P_CDCLIENTE "
+                 "AND CDCONSUMIDOR = :P_CDCONSUMIDOR AND CDFAMILISALD = :P_CDFAMILISALD "
+                 "AND DTMOVEXTCONS = :P_DTMOVEXTCONS"),
+        {{S("P_CDCLIENTE"), cliente}, {S("P_CDCONSUMIDOR"), consumidor},
+         {S("P_CDFAMILISALD"), familia}, {S("P_DTMOVEXTCONS"), quando}});
+    return maior.isNull() || maior.toString().trimmed().isEmpty() ? 0 : inteiro(maior.toString());
+}
+
+}  // namespace
+
+// What one validation reads once and the loans it builds.
+struct TrdmFuncoesGeral::TSaldos
+{
+    struct TFamilia  // FAMSALDOFILI of the branch
+    {
+        QString ordem;
+        QVariant limite;  // VRCONSDIAFAM, null when not set
+        QString negativo;
+    };
+    struct TRestricao  // RALIMENT of the consumer
+    {
+        QVariant limite;  // VRCONSDIARAL
+        QString negativo;
+    };
+    struct TEmprestimo
+    {
+        QString familia;
+        QDateTime quando;
+        qint64 sequencia = 0;
+        QString tipo;  // "D" lender, "C" borrower
+        double valor = 0;
+        double saldo = 0;
+    };
+
+    QString verificaCredito;          // IDVERSALDCON
+    QVariant maxCredito, limCredito;  // VRMAXCREDCONS, VRLIMCREDCONS
+    QHash<QString, TFamilia> familias;
+    QStringList ordem;                // the branch's families by priority order
+    QHash<QString, TRestricao> restricoes;
+    QHash<QString, double> saldos;    // SALDOCONS rows only
+    QHash<QString, QString> nomes;
+    QHash<QString, double> gastoHoje; // families with sale rows today
+    QHash<QString, double> gastoVenda;
+    QString tipoReceTransf;
+    std::vector<TEmprestimo> emprestimos;
+
+    QString Rotulo(const QString &familia) const
+    {
+        return familia + QStringLiteral(" - ") + nomes.value(familia);
+    }
+    double Saldo(const QString &familia) const { return saldos.value(familia, 0.0); }
+    double Gasto(const QString &familia) const
+    {
+        const double s = gastoHoje.value(familia, 0.0);
+        return r2(s) > 0 ? s : 0.0;
+    }
+    // The negative-balance permission: the consumer's own row first.
+    QString Negativo(const QString &familia) const
+    {
+        const auto r = restricoes.constFind(familia);
+        if (r != restricoes.constEnd() && !r->negativo.isEmpty())
+            return r->negativo;
+        const auto f = familias.constFind(familia);
+        return f != familias.constEnd() && !f->negativo.isEmpty() ? f->negativo : S("N");
+    }
+    // The daily limit: the row that sets it (consumer's first), whether that
+    // row has the limit set, and its value when above zero.
+    bool Limite(const QString &familia, bool &definido, double &limite) const
+    {
+        QVariant v;
+        const auto r = restricoes.constFind(familia);
+        if (r != restricoes.constEnd())
+            v = r->limite;
+        else if (familias.contains(familia))
+            v = familias.value(familia).limite;
+        else
+            return false;
+        definido = !v.isNull();
+        limite = definido && numDb(v) > 0 ? numDb(v) : 0.0;
+        return true;
+    }
+    QString Erro(const char *codigo, const QString &familia, double limite, double gasto,
+                 double terceiro) const
+    {
+        return QString::fromLatin1(codigo) + QLatin1Char(' ') + Rotulo(familia) + S("@@") +
+               FloatToStr(limite) + S("==") + FloatToStr(gasto) + S("@@") + FloatToStr(terceiro);
+    }
+    // The next sequence over the stored rows and the loans of this call.
+    qint64 ProximaSequencia(TServerModule &m, const QString &cliente, const QString &consumidor,
+                            const QString &familia, const QDateTime &quando) const
+    {
+        qint64 maior = maiorSequenciaExtrato(m, cliente, consumidor, familia, quando);
+        for (const TEmprestimo &e : emprestimos)
+            if (e.familia == familia && e.quando == quando)
+                maior = std::max(maior, e.sequencia);
+        return maior + 1;
+    }
+};
+
+TServerResult TrdmFuncoesGeral::setValidaSaldoCons(const QString &filial, const QString &caixa,
+                                                   const QString &cliente,
+                                                   const QString &consumidor,
+                                                   const QByteArray &gastos,
+                                                   const QDateTime &aberturaCaixa)
+{
+    TSaldos s;
+    const TParams doConsumidor{{S("P_CDCLIENTE"), cliente}, {S("P_CDCONSUMIDOR"), consumidor}};
+
+    {
+        auto q = Open(TSqlText("SELECT IDVERSALDCON, VRMAXCREDCONS, VRLIMCREDCONS FROM CONSUMIDOR "
+                               "WHERE CDCLIENTE = :P_CDCLIENTE AND CDCONSUMIDOR = :P_CDCONSUMIDOR "
+                               "AND IDSITCONSUMI = '1'"),
+                      doConsumidor);
+        if (!q->IsEmpty()) {
+            s.verificaCredito = q->FieldByName(S("IDVERSALDCON")).toString();
+            s.maxCredito = q->FieldByName(S("VRMAXCREDCONS"));
+            s.limCredito = q->FieldByName(S("VRLIMCREDCONS"));
+        }
+    }
+    {
+        auto q = Open(TSqlText("SELECT CDFAMILISALD, NMFAMILISALD FROM FAMILIASALDO"));
+        for (q->First(); !q->Eof(); q->Next())
+            s.nomes.insert(q->FieldByName(S("CDFAMILISALD")).toString(),
+                           q->FieldByName(S("NMFAMILISALD")).toString());
+    }
+    {
+        auto q = Open(TSqlText("SELECT CDFAMILISALD, VRSALDCONFAM FROM SALDOCONS "
+                               "WHERE CDCLIENTE = :P_CDCLIENTE AND CDCONSUMIDOR = :P_CDCONSUMIDOR"),
+                      doConsumidor);
+        for (q->First(); !q->Eof(); q->Next())
+            s.saldos.insert(q->FieldByName(S("CDFAMILISALD")).toString(),
+                            numDb(q->FieldByName(S("VRSALDCONFAM"))));
+    }
+    {
+        auto q = Open(TSqlText("SELECT CDFAMILISALD, VRCONSDIARAL, IDSALDNEGRAL FROM RALIMENT "
+                               "WHERE CDFILIAL = :P_CDFILIAL AND CDCLIENTE = :P_CDCLIENTE "
+                               "AND CDCONSUMIDOR = :P_CDCONSUMIDOR"),
+                      TParams(doConsumidor) << TParam{S("P_CDFILIAL"), filial});
+        for (q->First(); !q->Eof(); q->Next())
+            s.restricoes.insert(q->FieldByName(S("CDFAMILISALD")).toString(),
+                                {q->FieldByName(S("VRCONSDIARAL")),
+                                 q->FieldByName(S("IDSALDNEGRAL")).toString().trimmed()});
+    }
+    {
+        auto q = Open(TSqlText("SELECT CDFAMILISALD, NRORDAPRSALD, VRCONSDIAFAM, IDSALDNEGFAM "
+                               "FROM FAMSALDOFILI WHERE CDFILIAL = :P_CDFILIAL"),
+                      {{S("P_CDFILIAL"), filial}});
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString f = q->FieldByName(S("CDFAMILISALD")).toString();
+            s.familias.insert(f, {q->FieldByName(S("NRORDAPRSALD")).toString(),
+                                  q->FieldByName(S("VRCONSDIAFAM")),
+                                  q->FieldByName(S("IDSALDNEGFAM")).toString().trimmed()});
+            s.ordem << f;
+        }
+        std::sort(s.ordem.begin(), s.ordem.end(), [&](const QString &a, const QString &b) {
+            const QString &oa = s.familias[a].ordem, &ob = s.familias[b].ordem;
+            return oa != ob ? oa < ob : a < b;
+        });
+    }
+    {
+        // Today's net spending: sales less the day's internal credits (a
+        // credit with a deposit number is a purchase and doesn't count).
+        const QDate hoje = QDate::currentDate();
+        auto q = Open(TSqlText("SELECT CDFAMILISALD, IDTPMOVEXT, SUM(VRMOVEXTCONS) AS SOMA FROM EXTRATOCONS "
+                               "WHERE CDCLIENTE = :P_CDCLIENTE AND CDCONSUMIDOR = :P_CDCONSUMIDOR "
+                               "AND DTMOVEXTCONS >= :P_DE AND DTMOVEXTCONS < :P_ATE "
+                               "AND (IDTPMOVEXT = 'V' OR (IDTPMOVEXT = 'C' AND "
+                               "(NRDEPOSICONS IS NULL OR NRDEPOSICONS = ''))) "
+                               "GROUP BY CDFAMILISALD, IDTPMOVEXT"),
+                      TParams(doConsumidor) << TParam{S("P_DE"), QDateTime(hoje, QTime(0, 0))}
+                                            << TParam{S("P_ATE"), QDateTime(hoje.addDays(1), QTime(0, 0))});
+        QHash<QString, double> vendas, creditos;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString f = q->FieldByName(S("CDFAMILISALD")).toString();
+            const double v = numDb(q->FieldByName(S("SOMA")));
+            (q->FieldByName(S("IDTPMOVEXT")).toString() == QLatin1String("V") ? vendas : creditos)[f] += v;
+        }
+        for (auto it = vendas.cbegin(); it != vendas.cend(); ++it)
+            s.gastoHoje.insert(it.key(), it.value() - creditos.value(it.key(), 0.0));
+    }
+    s.tipoReceTransf = ReadValue(TSqlText("SELECT MIN(CDTIPORECE) FROM TIPORECE WHERE IDTIPORECE = 'A'"))
+                           .toString();
+
+    // The sale's amount per family, in packet order.
+    QList<QPair<QString, double>> linhasGasto;
+    {
+        TClientDataSet cds(S("cdsFamiliaSaldo"));
+        carrega(cds, gastos);
+        if (cds.Active())
+            for (cds.First(); !cds.Eof(); cds.Next()) {
+                const QString f = texto(cds, "CDFAMILISALD");
+                const double a = valor(cds, "VRSALDCONFAM").ToDouble();
+                linhasGasto << qMakePair(f, a);
+                s.gastoVenda[f] += a;
+            }
+    }
+
+    for (const auto &linha : linhasGasto) {
+        const QString &familia = linha.first;
+        const double valorVenda = linha.second;
+        bool definido = false;
+        double limite = 0;
+        const bool temLinha = s.Limite(familia, definido, limite);
+        const double gasto = s.Gasto(familia);
+        if (temLinha && definido) {
+            if (!(r2(limite) > 0))
+                recusa(S("ERRO_3 ") + s.Rotulo(familia));
+            if (r2(valorVenda + gasto) > r2(limite))
+                recusa(s.Erro("ERRO_1", familia, limite, gasto, valorVenda));
+        }
+        if (s.Negativo(familia) == QLatin1String("N") && r2(valorVenda) > r2(s.Saldo(familia))) {
+            const double saldo = s.Saldo(familia);
+            const double falta = r2(saldo) > 0 ? valorVenda - saldo : valorVenda;
+            if (!GeraEmprestimoFamilia(s, cliente, r2(falta), familia, consumidor))
+                recusa(S("ERRO_2") + s.Rotulo(familia));
+        }
+    }
+
+    TClientDataSet emp(S("cdsEmprestimo"));
+    SalePackets::CriaEmprestimoFam(emp);
+    for (const TSaldos::TEmprestimo &e : s.emprestimos)
+        SalePackets::AddRow(
+            emp, {{S("CDCLIENTE"), cliente}, {S("CDCONSUMIDOR"), consumidor},
+                  {S("CDFAMILISALD"), e.familia}, {S("DTMOVEXTCONS"), e.quando},
+                  {S("NRSEQMOVEXT"), seq(e.sequencia, 3)}, {S("CDTIPORECE"), s.tipoReceTransf},
+                  {S("IDTPMOVEXT"), e.tipo},
+                  {S("DSOPEEXTCONS"), e.tipo == QLatin1String("D") ? S("ZOV - Debito Oper.Interna")
+                                                                    : S("ZOV - Credito Oper.Interna")},
+                  {S("VRMOVEXTCONS"), e.valor}, {S("VRSALDCONEXT"), e.saldo},
+                  {S("CDFILIAL"), filial}, {S("CDCAIXA"), caixa},
+                  {S("DTABERCAIX"), dataOuNulo(aberturaCaixa)}});
+    return TServerResult::Packet(emp.Data());
+}
+
+bool TrdmFuncoesGeral::GeraEmprestimoFamilia(TSaldos &s, const QString &cliente, double valor,
+                                             const QString &familia, const QString &consumidor)
+{
+    // Sequences count the loans already made in this call, so no pause is
+    // needed between two loans of the same second.
+    const QDateTime quando = agora();
+    const int posicao = s.ordem.indexOf(familia);
+    if (posicao < 0)
+        return false;  // a family the branch doesn't use has no lenders
+    const QString ordemTomador = s.familias.value(familia).ordem;
+
+    for (int i = posicao - 1; i >= 0; --i) {
+        const QString &candidata = s.ordem.at(i);
+        if (!(s.familias.value(candidata).ordem < ordemTomador))
+            continue;  // the same priority never lends
+        double reservado = 0;
+        for (const TSaldos::TEmprestimo &e : s.emprestimos)
+            if (e.familia == candidata && e.tipo == QLatin1String("D"))
+                reservado += e.valor;
+        const double disponivel = s.Saldo(candidata) - s.gastoVenda.value(candidata, 0.0) - reservado;
+        if (!(r2(disponivel) >= r2(valor) || s.Negativo(candidata) == QLatin1String("S")))
+            continue;
+
+        bool definido = false;
+        double limite = 0;
+        const bool temLinha = s.Limite(candidata, definido, limite);
+        const double gasto = s.Gasto(candidata);
+        if (s.verificaCredito == QLatin1String("S")) {
+            if (!s.maxCredito.isNull() && r2(valor + gasto) > r2(numDb(s.maxCredito)))
+                recusa(s.Erro("ERRO_4", candidata, limite, gasto, disponivel));
+            if (!s.limCredito.isNull() && r2(disponivel - valor) < r2(numDb(s.limCredito)))
+                recusa(s.Erro("ERRO_5", candidata, limite, gasto, disponivel));
+        }
+        if (temLinha && definido) {
+            if (!(r2(limite) > 0))
+                recusa(S("ERRO_3 ") + s.Rotulo(candidata));
+            if (r2(gasto + valor) > r2(limite))
+                recusa(s.Erro("ERRO_1", candidata, limite, gasto, disponivel));
+        }
+
+        TSaldos::TEmprestimo debito;
+        debito.familia = candidata;
+        debito.quando = quando;
+        debito.sequencia = s.ProximaSequencia(*this, cliente, consumidor, candidata, quando);
+        debito.tipo = S("D");
+        debito.valor = valor;
+        debito.saldo = r2(s.Saldo(candidata) - valor);
+        s.emprestimos.push_back(debito);
+
+        TSaldos::TEmprestimo credito;
+        credito.familia = familia;
+        credito.quando = quando;
+        credito.sequencia = s.ProximaSequencia(*this, cliente, consumidor, familia, quando);
+        credito.tipo = S("C");
+        credito.valor = valor;
+        credito.saldo = r2(s.Saldo(familia) + valor);
+        s.emprestimos.push_back(credito);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Credit purchases and the consumer's account
+
+TServerResult TrdmFuncoesGeral::setGravaCompCred(
+    const QByteArray &cdsMovCaixa, const QString &filial, const QString &caixa,
+    const QString &cliente, const QString &consumidor, const QString &familia,
+    const QString &nrDeposito, const QString &coo, const QString &gnf, const QString &serieEcf,
+    const QDateTime &aberturaCaixa, const QDateTime &dataMovFiscal)
+{
+    try {
+        TClientDataSet mc(S("cdsMovCaixa"));
+        carrega(mc, cdsMovCaixa);
+        if (!temLinhas(mc))
+            return TServerResult::Ok();
+        // A number that can't be drawn stops the purchase before any row:
+        // rows without numbers would be worse than no credit.
+        qint64 nrMov = inteiro(TdtmZovProxCodigo().PrxMovCaixa(filial, caixa, aberturaCaixa,
+                                                                linhas(mc), QString()));
+        StartTrans();
+        const QString clientePadrao =
+            ReadValue(TSqlText("SELECT CDCLIENTE FROM PARAVEND WHERE CDFILIAL = :P_CDFILIAL ORDER BY CDPARAVEND"),
+                      {{S("P_CDFILIAL"), filial}})
+                .toString();
+        const QDateTime quando = agora();
+        qint64 sequencia = maiorSequenciaExtrato(*this, cliente, consumidor, familia, quando) + 1;
+
+        for (mc.First(); !mc.Eof(); mc.Next()) {
+            const QString nrMovTexto = seq(nrMov, 10);
+            QString nrDocumento;
+            if (!coo.trimmed().isEmpty()) {
+                nrDocumento = TdtmZovProxCodigo().PrxDocNFiscEcf(serieEcf);
+                insere(*this, S("DOCNFISCECF"),
+                       {{S("NRSERIEEFCDOCNF"), serieEcf}, {S("NRSEQECFDOCNF"), nrDocumento},
+                        {S("NRCOODOCNFIS"), coo}, {S("NRGNFDOCNFIS"), textoOuNulo(gnf)},
+                        {S("NRGRGDOCNFIS"), QVariant()}, {S("NRCDCDOCNFIS"), QVariant()},
+                        {S("IDTPDENOMDOCNF"), S("CN")}, {S("DTHRFINEMISEFC"), agora()},
+                        {S("DTMOVIDOCNFIS"), dataMovFiscal.isValid() ? QVariant(dataMovFiscal.date()) : QVariant()}});
+            }
+            const TValorExato valorMov = valor(mc, "VRMOVIVEND");
+            const QVariant dtMovim = campoData(mc, "DTMOVIMCAIXA");
+            insere(*this, S("MOVCAIXA"),
+                   {{S("CDFILIAL"), filial}, {S("CDCAIXA"), caixa}, {S("DTABERCAIX"), aberturaCaixa},
+                    {S("NRSEQUMOVI"), nrMovTexto},
+                    {S("IDTIPOMOVIVE"), textoOuNulo(campoTexto(mc, "IDTIPOMOVIVE"))},
+                    {S("DSMOVIVEND"), textoOuNulo(campoTexto(mc, "DSMOVIVEND"))},
+                    {S("VRMOVIVEND"), dinheiro(valorMov)},
+                    {S("CDTIPORECE"), textoOuNulo(campoTexto(mc, "CDTIPORECE"))},
+                    {S("DTHRINCMOV"), campoData(mc, "DTHRINCMOV")},
+                    {S("DTMOVIMCAIXA"), dtMovim.isNull() ? QVariant() : QVariant(dtMovim.toDateTime().date())},
+                    {S("NRSEQVENDA"), QVariant()},
+                    {S("CDCLIENTE"), textoOuNulo(cliente.isEmpty() ? clientePadrao : cliente)},
+                    {S("CDAGECHEQVEN"), textoOuNulo(campoTexto(mc, "CDAGECHEQVEN"))},
+                    {S("CDBANCHEQVEN"), textoOuNulo(campoTexto(mc, "CDBANCHEQVEN"))},
+                    {S("CDCNTCHEQVEN"), textoOuNulo(campoTexto(mc, "CDCNTCHEQVEN"))},
+                    {S("NRCHEQUEVEND"), textoOuNulo(campoTexto(mc, "NRCHEQUEVEND"))},
+                    {S("NRCARTBANCO"), textoOuNulo(campoTexto(mc, "NRCARTBANCO"))},
+                    {S("CDNSUHOSTTEF"), textoOuNulo(campoTexto(mc, "CDNSUHOSTTEF"))},
+                    {S("VRMOVIVEOUT"), campo(mc, "VRMOVIVEOUT")},
+                    {S("VRCOTINDOUT"), campo(mc, "VRCOTINDOUT")},
+                    {S("DTDEPCHEQVEN"), campoData(mc, "DTDEPCHEQVEN")},
+                    {S("NRSERCAIXADOCNF"), textoOuNulo(serieEcf)},
+                    {S("NRSEQCAIXADOCNF"), textoOuNulo(nrDocumento)}});
+            insere(*this, S("EXTRATOCONS"),
+                   {{S("CDCLIENTE"), cliente}, {S("CDCONSUMIDOR"), consumidor},
+                    {S("CDFAMILISALD"), familia}, {S("DTMOVEXTCONS"), quando},
+                    {S("NRSEQMOVEXT"), seq(sequencia, 3)},
+                    {S("CDTIPORECE"), textoOuNulo(campoTexto(mc, "CDTIPORECE"))},
+                    {S("IDTPMOVEXT"), S("C")},
+                    {S("DSOPEEXTCONS"), (QStringLiteral("ZOV - Crédito Caixa ") + caixa).left(30)},
+                    {S("VRMOVEXTCONS"), dinheiro(valorMov.Round2())},
+                    {S("VRSALDCONEXT"), dinheiro(valorMov.Round2())},
+                    {S("CDFILIAL"), filial}, {S("CDCAIXA"), caixa}, {S("NRSEQVENDA"), QVariant()},
+                    {S("DTABERCAIX"), aberturaCaixa}, {S("NRDEPOSICONS"), textoOuNulo(nrDeposito)},
+                    {S("NRSEQMOVCAIXA"), nrMovTexto}});
+            ++nrMov;
+            ++sequencia;
+        }
+        // The balances go with the credit: both are stored or neither.
+        EvoluiSaldo(cliente, consumidor, filial, menorDataExtrato(*this, cliente, consumidor));
+        CommitTrans();
+        return TServerResult::Ok();
+    } catch (const std::exception &e) {
+        try { RollbackTrans(); } catch (...) {}
+        return TServerResult::Error(ErroVenda(e));
+    } catch (...) {
+        try { RollbackTrans(); } catch (...) {}
+        return ErrorResult();
+    }
+}
+
+TServerResult TrdmFuncoesGeral::GetCancCompCred(const QString &nsu, const QString &filial,
+                                                const QString &caixa)
+{
+    return Guard([&] {
+        // Host numbers are compared as numbers: leading zeros don't count.
+        QString numero = nsu.trimmed();
+        while (numero.startsWith(QLatin1Char('0')))
+            numero.remove(0, 1);
+        return Read(TSqlText("SELECT M.*, E.CDCONSUMIDOR, E.CDFAMILISALD, E.DTMOVEXTCONS, E.NRSEQMOVEXT, "
+                             "E.IDTPMOVEXT, E.DSOPEEXTCONS, E.VRMOVEXTCONS, E.VRSALDCONEXT, E.NRDEPOSICONS, "
+                             "E.NRSEQMOVCAIXA, E.IDIMPEXTCONS, E.DTULTATUEXT, F.NMFAMILISALD, F.DTULTATUFAMS, "
+                             "CL.NMFANTCLIE, CO.NMCONSUMIDOR "
+                             "FROM MOVCAIXA M "
+                             "JOIN EXTRATOCONS E ON E.NRSEQMOVCAIXA = M.NRSEQUMOVI AND E.DTABERCAIX = M.DTABERCAIX "
+                             "AND E.CDFILIAL = M.CDFILIAL AND E.CDCAIXA = M.CDCAIXA "
+                             "JOIN FAMILIASALDO F ON F.CDFAMILISALD = E.CDFAMILISALD "
+                             "JOIN CLIENTE CL ON CL.CDCLIENTE = E.CDCLIENTE "
+                             "JOIN CONSUMIDOR CO ON CO.CDCLIENTE = E.CDCLIENTE AND CO.CDCONSUMIDOR = E.CDCONSUMIDOR "
+                             "WHERE E.CDFILIAL = :P_CDFILIAL AND E.CDCAIXA = :P_CDCAIXA "
+                             "AND LTRIM(TRIM(M.CDNSUHOSTTEF), '0') = :P_NSU "
+                             "ORDER BY M.NRSEQUMOVI"),
+                    {{S("P_CDFILIAL"), filial}, {S("P_CDCAIXA"), caixa},
+                     {S("P_NSU"), nsu.trimmed().isEmpty() ? QVariant() : QVariant(numero)}});
+    });
+}
+
+TServerResult TrdmFuncoesGeral::setAtualizaDebCons(const QString &filial, const QString &cliente,
+                                                   const QString &consumidor, const QString &operador,
+                                                   const QDateTime &data)
+{
+    TParameters p;
+    p.SetValue(S("P_CDFILIAL"), filial);
+    p.SetValue(S("P_CDCLIENTE"), cliente);
+    p.SetValue(S("P_CDCONSUMIDOR"), consumidor);
+    p.SetValue(S("P_DATA"), dataOuNulo(data));
+    p.SetValue(S("P_OPERADOR"), operador);
+    ExecProc(S("ATUALIZA_SALDO_CONS"), p);
+    return TServerResult::Ok();
+}
+
+namespace {
+
+const char *const kVendasDoDia =
+    "FROM VENDA V JOIN ITEMVENDA I ON I.CDFILIAL = V.CDFILIAL AND I.CDCAIXA = V.CDCAIXA "
+    "AND I.NRSEQVENDA = V.NRSEQVENDA "
+    "WHERE V.CDFILIAL = :P_CDFILIAL AND V.CDCLIENTE = :P_CDCLIENTE AND V.CDCONSUMIDOR = :P_CDCONSUMIDOR "
+    "AND V.DTENTRVENDA = :P_HOJE AND V.CDSERVFILI = :P_CDSERVFILI AND V.IDSITUVENDA = 'O'";
+
+}  // namespace
+
+TServerResult TrdmFuncoesGeral::getProdVenDiaServ(const QString &filial, const QString &cliente,
+                                                  const QString &consumidor, const QString &produto,
+                                                  const QString &servico)
+{
+    return Guard([&] {
+        const QVariant soma = ReadValue(
+            TSqlText(S("SELECT SUM(I.QTPRODVEND) ") + S(kVendasDoDia) + S(" AND I.CDPRODUTO = :P_CDPRODUTO")),
+            {{S("P_CDFILIAL"), filial}, {S("P_CDCLIENTE"), cliente}, {S("P_CDCONSUMIDOR"), consumidor},
+             {S("P_HOJE"), QDate::currentDate()}, {S("P_CDSERVFILI"), servico},
+             {S("P_CDPRODUTO"), produto}});
+        return TServerResult::Value(numDb(soma));
+    });
+}
+
+TServerResult TrdmFuncoesGeral::getGtDiaServ(const QString &filial, const QString &cliente,
+                                             const QString &consumidor, const QString &servico)
+{
+    return Guard([&] {
+        const QVariant soma = ReadValue(
+            TSqlText(S("SELECT SUM(COALESCE(I.QTPRODVEND, 0) * COALESCE(I.VRUNITVEND, 0) "
+                       "+ COALESCE(I.VRACRITVEND, 0) - COALESCE(I.VRDESITVEND, 0)) ") + S(kVendasDoDia)),
+            {{S("P_CDFILIAL"), filial}, {S("P_CDCLIENTE"), cliente}, {S("P_CDCONSUMIDOR"), consumidor},
+             {S("P_HOJE"), QDate::currentDate()}, {S("P_CDSERVFILI"), servico}});
+        return TServerResult::Value(numDb(soma));
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Till numbering. The counters live with the numbering service (never read
+// with SQL: on an embedded till they are kept beside the database).
+
+namespace {
+
+// The platform's short date: the till requires ten characters, day first.
+QString dataContador(const QDate &dia) { return DateToStr(dia); }
+
+}  // namespace
+
+TServerResult TrdmFuncoesGeral::setGravaCupomInicial(const QString &filial, const QString &caixa,
+                                                     const QString &cupom, const QDateTime &dia)
+{
+    return Guard([&] {
+        const QString contador = S("CUPINICIAL") + filial + caixa + dataContador(dia.date());
+        const qint64 primeiro = inteiro(Ajusta(cupom, 10));
+        TdtmZovProxCodigo numeracao;
+        if (numeracao.ContadorAtual(contador) < 0)
+            numeracao.DefineContador(contador, primeiro);
+    });
+}
+
+TServerResult TrdmFuncoesGeral::getPrxVendaVista(const QString &filial, const QString &caixa)
+{
+    return TServerResult::Value(TdtmZovProxCodigo().PrxVendaVista(filial, caixa));
+}
+
+TServerResult TrdmFuncoesGeral::getPrxVendaConsumidor(const QString &filial, const QString &caixa)
+{
+    return TServerResult::Value(TdtmZovProxCodigo().PrxVendaConsumidor(filial, caixa));
+}
+
+TServerResult TrdmFuncoesGeral::setNrVendaNFisc(const QString &filial, const QString &caixa,
+                                                const QString &tipo)
+{
+    return Guard([&] {
+        if (tipo == QLatin1String("C"))
+            return TServerResult::Value(getPrxVendaConsumidor(filial, caixa).AsString());
+        const QString numero = getPrxVendaVista(filial, caixa).AsString();
+        const QString contador = S("VENDAVISTAPRIM") + filial + caixa + dataContador(QDate::currentDate());
+        TdtmZovProxCodigo numeracao;
+        if (numeracao.ContadorAtual(contador) < 0)
+            numeracao.DefineContador(contador, inteiro(numero));
+        return TServerResult::Value(numero);
+    });
+}
+
+TServerResult TrdmFuncoesGeral::getPrxVendaColombia(const QString &filial, const QString &caixa,
+                                                    const QString &prefixo, const QString &primeiro,
+                                                    const QString &ultimo)
+{
+    const qint64 f = inteiro(primeiro);
+    const qint64 l = inteiro(ultimo);
+    // The same name the numbering service draws from.
+    const QString contador = S("VENDACOLOMBIA") + filial.trimmed() + caixa.trimmed() + prefixo.trimmed();
+    TdtmZovProxCodigo numeracao;
+    if (numeracao.ContadorAtual(contador) < 0) {
+        numeracao.DefineContador(contador, f);
+        return TServerResult::Value(primeiro.trimmed());
+    }
+    const QString proximo = numeracao.PrxVendaColombia(filial, caixa, prefixo);
+    const qint64 n = inteiro(proximo);
+    if (n < f) {  // a new range starts above the counter
+        numeracao.DefineContador(contador, f);
+        return TServerResult::Value(primeiro.trimmed());
+    }
+    if (n <= l)
+        return TServerResult::Value(proximo);
+    // Used up: the counter stays at the range's end until a new range comes.
+    numeracao.DefineContador(contador, n - 1);
+    return TServerResult::Value(S("CUPINV"));
+}
+
+// ---------------------------------------------------------------------------
+// Till queries
+
+TServerResult TrdmFuncoesGeral::getCaixaAberto(const QString &filial, const QString &caixa)
+{
+    return Guard([&] {
+        return Read(TSqlText("SELECT TC.CDFILIAL, TC.CDCAIXA, CX.NMCAIXA, TC.DTABERCAIX, TC.CDOPERABER "
+                             "FROM TURCAIXA TC JOIN CAIXA CX ON CX.CDFILIAL = TC.CDFILIAL AND CX.CDCAIXA = TC.CDCAIXA "
+                             "WHERE TC.CDFILIAL = :P_CDFILIAL AND TC.CDCAIXA = :P_CDCAIXA AND TC.DTFECHCAIX IS NULL "
+                             "ORDER BY TC.DTABERCAIX"),
+                    {{S("P_CDFILIAL"), filial}, {S("P_CDCAIXA"), caixa}});
+    });
+}
+
+TServerResult TrdmFuncoesGeral::getCaixaAberMsde(const QString &filial, const QString &caixa,
+                                                 const QDateTime &abertura)
+{
+    return Guard([&] {
+        return Read(TSqlText("SELECT TC.CDFILIAL, TC.CDCAIXA, CX.NMCAIXA, TC.DTABERCAIX, TC.CDOPERABER "
+                             "FROM TURCAIXA TC JOIN CAIXA CX ON CX.CDFILIAL = TC.CDFILIAL AND CX.CDCAIXA = TC.CDCAIXA "
+                             "WHERE TC.CDFILIAL = :P_CDFILIAL AND TC.CDCAIXA = :P_CDCAIXA AND TC.DTFECHCAIX IS NULL "
+                             "AND TC.DTABERCAIX <> :P_DTABERCAIX ORDER BY TC.DTABERCAIX"),
+                    {{S("P_CDFILIAL"), filial}, {S("P_CDCAIXA"), caixa}, {S("P_DTABERCAIX"), abertura}});
+    });
+}
+
+TServerResult TrdmFuncoesGeral::getCxLoja(const QString &filial, const QString &caixa)
+{
+    return Guard([&] {
+        const QVariant loja = ReadValue(
+            TSqlText("SELECT CDLOJA FROM CAIXA WHERE CDCAIXA = :P_CDCAIXA AND CDFILIAL = :P_CDFILIAL"),
+            {{S("P_CDFILIAL"), filial}, {S("P_CDCAIXA"), caixa}});
+        return TServerResult::Value(loja.isNull() ? QString() : loja.toString());
+    });
+}
+
+TServerResult TrdmFuncoesGeral::getMesas(const QString &filial, const QString &loja)
+{
+    return Guard([&] {
+        return Read(TSqlText("SELECT NRMESA FROM MESA WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA "
+                             "AND IDSTMESAAUX <> 'D' ORDER BY NRMESA"),
+                    {{S("P_CDFILIAL"), filial}, {S("P_CDLOJA"), loja}});
+    });
+}
+
+TServerResult TrdmFuncoesGeral::getAcres(const QString &filial, const QString &loja,
+                                         const QString &mesas, const QString &todas)
+{
+    return Guard([&] {
+        TParams params{{S("P_CDFILIAL"), filial}, {S("P_CDLOJA"), loja}};
+        QString filtro;
+        if (todas != QLatin1String("T")) {
+            // Whole table numbers only: "0102_0103_" must not take table 0010.
+            QStringList numeros;
+            QString atual;
+            for (const QChar c : mesas + QLatin1Char(' ')) {
+                if (c.isLetterOrNumber()) {
+                    atual += c;
+                } else if (!atual.isEmpty()) {
+                    if (!numeros.contains(atual))
+                        numeros << atual;
+                    atual.clear();
+                }
+            }
+            QStringList marcas;
+            for (int i = 0; i < numeros.size(); ++i) {
+                marcas << S(":P_MESA%1").arg(i);
+                params << TParam{S("P_MESA%1").arg(i), numeros.at(i)};
+            }
+            filtro = marcas.isEmpty() ? S(" AND 1 = 0") : S(" AND V.NRMESA IN (") + marcas.join(QLatin1Char(',')) + S(")");
+        }
+        return Read(TSqlText(S("SELECT COALESCE(SUM(C.VRACRCOMANDA), 0) AS VRACRCOMANDA "
+                               "FROM COMANDAVEN C JOIN VENDAREST V ON V.CDFILIAL = C.CDFILIAL "
+                               "AND V.CDLOJA = C.CDLOJA AND V.NRVENDAREST = C.NRVENDAREST "
+                               "WHERE C.CDFILIAL = :P_CDFILIAL AND C.CDLOJA = :P_CDLOJA") + filtro),
+                    params);
+    });
+}
+
+TServerResult TrdmFuncoesGeral::setGravaConsumidor(
+    const QString &cliente, const QString &nome, const QString &consumidor,
+    const QString &cdIdentificacao, const QString &centroCusto, const QString &tipoConsumidor,
+    const QString &rg, const QString &cpf, const QString &telefone, const QString &telefone2,
+    const QString &modoProcessamento, const QString &novo)
+{
+    return Guard([&] {
+        if (novo == QLatin1String("1")) {
+            insere(*this, S("CONSUMIDOR"),
+                   {{S("CDCLIENTE"), cliente}, {S("CDCONSUMIDOR"), consumidor},
+                    {S("NMCONSUMIDOR"), textoOuNulo(nome)}, {S("IDSITCONSUMI"), S("1")},
+                    {S("CDIDCONSUMID"), textoOuNulo(cdIdentificacao)},
+                    {S("CDCCUSCLIE"), textoOuNulo(centroCusto)},
+                    {S("CDTIPOCONS"), textoOuNulo(tipoConsumidor)},
+                    {S("NRTELECONS"), textoOuNulo(telefone)}, {S("NRTELE2CONS"), textoOuNulo(telefone2)},
+                    {S("IDCONSUMIDOR"), S("C")}, {S("NRRGCONSUMID"), textoOuNulo(rg)},
+                    {S("NRCPFRESPCON"), textoOuNulo(cpf)}, {S("DTULTATUCSUM"), agora()},
+                    {S("IDATUCONSUMI"), modoProcessamento == QLatin1String("SERVIDOR") ? S("S") : S("I")}});
+        } else {
+            const int n = Exec(TSqlText("UPDATE CONSUMIDOR SET NRCPFRESPCON = :P_CPF, DTULTATUCSUM = :P_AGORA, "
+                                        "IDATUCONSUMI = 'A' "
+                                        "WHERE CDCLIENTE = :P_CDCLIENTE AND CDCONSUMIDOR = :P_CDCONSUMIDOR"),
+                               {{S("P_CPF"), textoOuNulo(cpf)}, {S("P_AGORA"), agora()},
+                                {S("P_CDCLIENTE"), cliente}, {S("P_CDCONSUMIDOR"), consumidor}});
+            // A taxpayer number that went nowhere must not pass for stored.
+            if (n == 0)
+                throw EDatabaseError(S("Consumidor %1 do cliente %2 não encontrado").arg(consumidor, cliente));
+        }
+        return TServerResult::Value(true);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Reasons
+
+namespace {
+
+const char *const kCamposOcorrencia = "O.CDGRPOCOR, O.CDOCORR, O.CDTIPRISCO, O.DSOCORR";
+
+}  // namespace
+
+TServerResult TrdmFuncoesGeral::getOcorCanc(const QString &filial, const QString &loja,
+                                            const QString &produto, const QString &)
+{
+    return Guard([&] {
+        const TParams params{{S("P_CDFILIAL"), filial}, {S("P_CDLOJA"), loja}, {S("P_CDPRODUTO"), produto}};
+        auto doProduto = Open(
+            TSqlText(S("SELECT DISTINCT ") + S(kCamposOcorrencia) +
+                     S(" FROM LOJA L JOIN OCORRENCIA O ON O.CDGRPOCOR = L.CDGRPOCORCAN "
+                       "JOIN PRODOCORRE P ON P.CDGRPOCOR = O.CDGRPOCOR AND P.CDOCORR = O.CDOCORR "
+                       "WHERE L.CDFILIAL = :P_CDFILIAL AND L.CDLOJA = :P_CDLOJA AND P.CDPRODUTO = :P_CDPRODUTO "
+                       "ORDER BY O.CDOCORR")),
+            params);
+        if (!doProduto->IsEmpty())
+            return TServerResult::Packet(doProduto->Packet());
+        // No reason of its own: the group's reasons linked to any product.
+        return Read(TSqlText(S("SELECT DISTINCT ") + S(kCamposOcorrencia) +
+                             S(" FROM LOJA L JOIN OCORRENCIA O ON O.CDGRPOCOR = L.CDGRPOCORCAN "
+                               "JOIN PRODOCORRE P ON P.CDOCORR = O.CDOCORR "
+                               "WHERE L.CDFILIAL = :P_CDFILIAL AND L.CDLOJA = :P_CDLOJA "
+                               "ORDER BY O.CDOCORR")),
+                    {{S("P_CDFILIAL"), filial}, {S("P_CDLOJA"), loja}});
+    });
+}
+
+TServerResult TrdmFuncoesGeral::getOcorPed(const QString &filial, const QString &loja,
+                                           const QString &produto, const QString &)
+{
+    return Guard([&] {
+        return Read(TSqlText(S("SELECT DISTINCT ") + S(kCamposOcorrencia) +
+                             S(" FROM LOJA L JOIN OCORRENCIA O ON O.CDGRPOCOR = L.CDGRPOCORPED "
+                               "JOIN PRODOCORRE P ON P.CDGRPOCOR = O.CDGRPOCOR AND P.CDOCORR = O.CDOCORR "
+                               "WHERE L.CDFILIAL = :P_CDFILIAL AND L.CDLOJA = :P_CDLOJA "
+                               "AND P.CDPRODUTO = :P_CDPRODUTO ORDER BY O.CDOCORR")),
+                    {{S("P_CDFILIAL"), filial}, {S("P_CDLOJA"), loja}, {S("P_CDPRODUTO"), produto}});
+    });
+}
+
+TServerResult TrdmFuncoesGeral::getOcorProduto(const QString &produto, const QString &)
+{
+    return Guard([&] {
+        return Read(TSqlText(S("SELECT ") + S(kCamposOcorrencia) +
+                             S(" FROM OCORRENCIA O JOIN PRODOCORRE P ON P.CDGRPOCOR = O.CDGRPOCOR "
+                               "AND P.CDOCORR = O.CDOCORR WHERE P.CDPRODUTO = :P_CDPRODUTO "
+                               "ORDER BY O.CDGRPOCOR, O.CDOCORR")),
+                    {{S("P_CDPRODUTO"), produto}});
+    });
+}
+
+QString TrdmFuncoesGeral::SeparaString(const QString &texto, const QString &tag, const QString &separador)
+{
+    const int i = texto.indexOf(tag, 0, Qt::CaseInsensitive);
+    if (i < 0)
+        return {};
+    const int inicio = i + int(tag.size());
+    const int fim = separador.isEmpty() ? -1 : int(texto.indexOf(separador.at(0), inicio));
+    return fim < 0 ? texto.mid(inicio) : texto.mid(inicio, fim - inicio);
+}
+
+// ---------------------------------------------------------------------------
 // Exported functions
 
 TServerResult setConcluiFechamento(
@@ -1291,4 +2048,125 @@ void EvoluiSaldo(const QString &cliente, const QString &consumidor, const QStrin
                  const QDateTime &dataInicio)
 {
     CallServer(&TrdmFuncoesGeral::EvoluiSaldo, cliente, consumidor, filial, dataInicio);
+}
+
+TServerResult setValidaSaldoCons(const QString &filial, const QString &caixa, const QString &cliente,
+                                 const QString &consumidor, const QByteArray &gastos,
+                                 const QDateTime &aberturaCaixa)
+{
+    return CallServer(&TrdmFuncoesGeral::setValidaSaldoCons, filial, caixa, cliente, consumidor,
+                      gastos, aberturaCaixa);
+}
+
+TServerResult setGravaCompCred(const QByteArray &cdsMovCaixa, const QString &filial,
+                               const QString &caixa, const QString &cliente,
+                               const QString &consumidor, const QString &familia,
+                               const QString &nrDeposito, const QString &coo, const QString &gnf,
+                               const QString &serieEcf, const QDateTime &aberturaCaixa,
+                               const QDateTime &dataMovFiscal)
+{
+    return CallServer(&TrdmFuncoesGeral::setGravaCompCred, cdsMovCaixa, filial, caixa, cliente,
+                      consumidor, familia, nrDeposito, coo, gnf, serieEcf, aberturaCaixa,
+                      dataMovFiscal);
+}
+
+TServerResult GetCancCompCred(const QString &nsu, const QString &filial, const QString &caixa)
+{
+    return CallServer(&TrdmFuncoesGeral::GetCancCompCred, nsu, filial, caixa);
+}
+
+TServerResult setAtualizaDebCons(const QString &filial, const QString &cliente,
+                                 const QString &consumidor, const QString &operador,
+                                 const QDateTime &data)
+{
+    return CallServer(&TrdmFuncoesGeral::setAtualizaDebCons, filial, cliente, consumidor, operador,
+                      data);
+}
+
+TServerResult getProdVenDiaServ(const QString &filial, const QString &cliente,
+                                const QString &consumidor, const QString &produto,
+                                const QString &servico)
+{
+    return CallServer(&TrdmFuncoesGeral::getProdVenDiaServ, filial, cliente, consumidor, produto,
+                      servico);
+}
+
+TServerResult getGtDiaServ(const QString &filial, const QString &cliente, const QString &consumidor,
+                           const QString &servico)
+{
+    return CallServer(&TrdmFuncoesGeral::getGtDiaServ, filial, cliente, consumidor, servico);
+}
+
+TServerResult setGravaCupomInicial(const QString &filial, const QString &caixa, const QString &cupom,
+                                   const QDateTime &dia)
+{
+    return CallServer(&TrdmFuncoesGeral::setGravaCupomInicial, filial, caixa, cupom, dia);
+}
+
+TServerResult setNrVendaNFisc(const QString &filial, const QString &caixa, const QString &tipo)
+{
+    return CallServer(&TrdmFuncoesGeral::setNrVendaNFisc, filial, caixa, tipo);
+}
+
+TServerResult getPrxVendaColombia(const QString &filial, const QString &caixa,
+                                  const QString &prefixo, const QString &primeiro,
+                                  const QString &ultimo)
+{
+    return CallServer(&TrdmFuncoesGeral::getPrxVendaColombia, filial, caixa, prefixo, primeiro,
+                      ultimo);
+}
+
+TServerResult getCaixaAberto(const QString &filial, const QString &caixa)
+{
+    return CallServer(&TrdmFuncoesGeral::getCaixaAberto, filial, caixa);
+}
+
+TServerResult getCaixaAberMsde(const QString &filial, const QString &caixa, const QDateTime &abertura)
+{
+    return CallServer(&TrdmFuncoesGeral::getCaixaAberMsde, filial, caixa, abertura);
+}
+
+TServerResult getCxLoja(const QString &filial, const QString &caixa)
+{
+    return CallServer(&TrdmFuncoesGeral::getCxLoja, filial, caixa);
+}
+
+TServerResult getMesas(const QString &filial, const QString &loja)
+{
+    return CallServer(&TrdmFuncoesGeral::getMesas, filial, loja);
+}
+
+TServerResult getAcres(const QString &filial, const QString &loja, const QString &mesas,
+                       const QString &todas)
+{
+    return CallServer(&TrdmFuncoesGeral::getAcres, filial, loja, mesas, todas);
+}
+
+TServerResult setGravaConsumidor(const QString &cliente, const QString &nome,
+                                 const QString &consumidor, const QString &cdIdentificacao,
+                                 const QString &centroCusto, const QString &tipoConsumidor,
+                                 const QString &rg, const QString &cpf, const QString &telefone,
+                                 const QString &telefone2, const QString &modoProcessamento,
+                                 const QString &novo)
+{
+    return CallServer(&TrdmFuncoesGeral::setGravaConsumidor, cliente, nome, consumidor,
+                      cdIdentificacao, centroCusto, tipoConsumidor, rg, cpf, telefone, telefone2,
+                      modoProcessamento, novo);
+}
+
+TServerResult getOcorCanc(const QString &filial, const QString &loja, const QString &produto,
+                          const QString &naoUsado)
+{
+    return CallServer(&TrdmFuncoesGeral::getOcorCanc, filial, loja, produto, naoUsado);
+}
+
+TServerResult getOcorPed(const QString &filial, const QString &loja, const QString &produto,
+                         const QString &naoUsado)
+{
+    return CallServer(&TrdmFuncoesGeral::getOcorPed, filial, loja, produto, naoUsado);
+}
+
+TServerResult getOcorProduto(const QString &produto, const QString &naoUsado)
+{
+    return CallServer(&TrdmFuncoesGeral::getOcorProduto, produto, naoUsado);
 }
