@@ -1,0 +1,11 @@
+// Readable Qt values in test failure messages.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
