@@ -12,6 +12,8 @@ if [ -x build/bin/posdemo ] && [ ! -f "$till/.demo-loaded" ]; then
   build/bin/posdemo --dir "$till" && touch "$till/.demo-loaded"
 fi
 export POS_PROGRAM_DIR="$till"
+# A demo run never powers the machine off (POS_NO_POWEROFF=0 to allow it).
+export POS_NO_POWEROFF=${POS_NO_POWEROFF:-1}
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
   exec xvfb-run -a build/bin/qix "$@"
 fi
