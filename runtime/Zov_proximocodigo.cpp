@@ -20,6 +20,8 @@ const TSqlText kDraw = TSqlText::PerEngine(
                    "VALUES (:P_CONTADOR, substr('00000000000000000000' || :P_QTDE, -20, 20)) "
                    "ON CONFLICT (CDCONTADOR) DO UPDATE SET NRSEQUENCIAL = "
                    "substr('00000000000000000000' || (CAST(NOVOCODIGO.NRSEQUENCIAL AS INTEGER) + :P_QTDE), -20, 20) "
+                   // SQLite turns an overflowing sum into a float text: refuse instead of writing it
+                   "WHERE CAST(NOVOCODIGO.NRSEQUENCIAL AS INTEGER) <= 9223372036854775807 - :P_QTDE "
                    "RETURNING NRSEQUENCIAL"),
     QStringLiteral("INSERT INTO NOVOCODIGO (CDCONTADOR, NRSEQUENCIAL) "
                    "VALUES (:P_CONTADOR, lpad(CAST(:P_QTDE AS TEXT), 20, '0')) "
@@ -51,7 +53,7 @@ qint64 drawOn(TADOConnection &connection, const QString &name, int qtde)
     q.Bind(QStringLiteral("P_CONTADOR"), name).Bind(QStringLiteral("P_QTDE"), qtde);
     q.Open();
     if (q.Eof())
-        throw EADOError(QStringLiteral("O contador %1 não devolveu número").arg(name));
+        throw EADOError(QStringLiteral("Numeração esgotada no contador %1").arg(name));
     bool ok = false;
     const qint64 last = q.FieldByName(QStringLiteral("NRSEQUENCIAL")).toString().toLongLong(&ok);
     if (!ok || last < qtde)
