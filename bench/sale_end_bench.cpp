@@ -3,26 +3,18 @@
 // transaction) against the same rows written with Qt SQL directly. SQLite
 // always; PostgreSQL when POS_TEST_PG_* are set. Prints the ratio
 // writer / bare per engine.
+#include "bench/BenchSupport.h"
 #include "common/SalePackets.h"
 #include "common/Srv_Zov00000.h"
 #include "platform/ClientDataSet.h"
-#include "platform/Database.h"
-#include "platform/DatabaseSchema.h"
-#include "runtime/Geralzov.h"
-#include "runtime/Zov_proximocodigo.h"
-#include "startup/Srv_Zov10000.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
+
+using namespace BenchSupport;
 
 const QDateTime kAbertura(QDate(2026, 3, 10), QTime(8, 0));
 qint64 g_bare = 5000000;
@@ -111,36 +103,6 @@ void bare(QSqlDatabase &db)
     tx.exec("COMMIT");
 }
 
-struct Engine
-{
-    QString name;
-    QString connection;
-    QString schema;  // PostgreSQL
-    std::unique_ptr<QTemporaryDir> dir;
-    QSqlDatabase bareDb;
-};
-
-std::vector<std::unique_ptr<Engine>> g_engines;
-
-TConnectionSettings pgAdmin()
-{
-    TConnectionSettings s;
-    s.Engine = TDbEngine::Postgres;
-    s.Host = qEnvironmentVariable("POS_TEST_PG_HOST");
-    s.Port = qEnvironmentVariableIntValue("POS_TEST_PG_PORT");
-    s.User = qEnvironmentVariable("POS_TEST_PG_USER");
-    s.Database = qEnvironmentVariable("POS_TEST_PG_DB");
-    return s;
-}
-
-void useEngine(Engine &e)
-{
-    LiberaRdmPrincipal();
-    TdtmZovProxCodigo::FechaConexoes();
-    SetStringConexZovOverride(e.connection);
-    CriaRdmPrincipal();
-}
-
 void seed()
 {
     TADOConnection &c = rdmPrincipal->adcPrincipal;
@@ -153,15 +115,6 @@ void seed()
                   {{"P", produto(i)}});
 }
 
-double timeIt(const std::function<void()> &f, int n)
-{
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i)
-        f();
-    return double(t.nsecsElapsed()) / n;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -170,48 +123,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     const TVendaPronta venda = montaVenda();
 
-    auto sqlite = std::make_unique<Engine>();
-    sqlite->name = "SQLite";
-    sqlite->dir = std::make_unique<QTemporaryDir>();
-    sqlite->connection = "Engine=SQLITE;File=" + sqlite->dir->filePath("bench.db");
-    g_engines.push_back(std::move(sqlite));
-    if (!qEnvironmentVariableIsEmpty("POS_TEST_PG_HOST")) {
-        auto pg = std::make_unique<Engine>();
-        pg->name = "Postgres";
-        pg->schema = "bench_" + QUuid::createUuid().toString(QUuid::Id128).left(16);
-        TDbConnectionObject admin(pgAdmin().ToConnectionString());
-        admin.Open();
-        admin.ExecDirect("CREATE SCHEMA " + SafeIdentifier(pg->schema));
-        TConnectionSettings s = pgAdmin();
-        s.Schema = pg->schema;
-        pg->connection = s.ToConnectionString();
-        g_engines.push_back(std::move(pg));
-    }
-
-    for (auto &e : g_engines) {
-        useEngine(*e);
-        DbSchema::Upgrade(rdmPrincipal->adcPrincipal);
-        seed();
-        const TConnectionSettings s = TConnectionSettings::Parse(e->connection);
-        e->bareDb = QSqlDatabase::addDatabase(s.Engine == TDbEngine::SQLite ? "QSQLITE" : "QPSQL", "bare_" + e->name);
-        if (s.Engine == TDbEngine::SQLite) {
-            e->bareDb.setDatabaseName(s.File);
-            e->bareDb.setConnectOptions("QSQLITE_BUSY_TIMEOUT=15000");
-        } else {
-            e->bareDb.setHostName(s.Host);
-            e->bareDb.setPort(s.Port);
-            e->bareDb.setDatabaseName(s.Database);
-            e->bareDb.setUserName(s.User);
-        }
-        if (!e->bareDb.open())
-            qFatal("%s", qPrintable(e->bareDb.lastError().text()));
-        QSqlQuery q(e->bareDb);
-        if (s.Engine == TDbEngine::SQLite) {
-            q.exec("PRAGMA journal_mode=WAL");
-            q.exec("PRAGMA synchronous=NORMAL");
-        } else {
-            q.exec("SET search_path TO " + SafeIdentifier(e->schema));
-        }
+    std::vector<std::unique_ptr<Engine>> engines = criaEngines();
+    for (auto &e : engines) {
+        preparaEngine(*e, seed);
 
         Engine *ep = e.get();
         benchmark::RegisterBenchmark(("SaleEnd/Writer/" + e->name).toStdString().c_str(),
@@ -229,7 +143,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
 
     std::printf("\nSale end (20 items with tax lines, 2 payments), writer / bare API:\n");
-    for (auto &e : g_engines) {
+    for (auto &e : engines) {
         useEngine(*e);
         const int n = 100;
         timeIt([&] { porEscritor(venda); }, 10);  // warm-up
@@ -240,19 +154,7 @@ int main(int argc, char **argv)
                     bareNs / 1000, writer / bareNs);
     }
 
-    LiberaRdmPrincipal();
-    TdtmZovProxCodigo::FechaConexoes();
-    for (auto &e : g_engines) {
-        const QString name = e->bareDb.connectionName();
-        e->bareDb.close();
-        e->bareDb = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        if (!e->schema.isEmpty()) {
-            TDbConnectionObject admin(pgAdmin().ToConnectionString());
-            admin.Open();
-            admin.ExecDirect("DROP SCHEMA " + SafeIdentifier(e->schema) + " CASCADE");
-        }
-    }
+    liberaEngines(engines);
     benchmark::Shutdown();
     return 0;
 }

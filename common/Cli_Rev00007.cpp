@@ -146,9 +146,7 @@ private:
 namespace {
 bool Aceito(QChar c)
 {
-    static const QString sinais = QStringLiteral(" ,./\\_");
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-           c == QChar(0xC7) || c == QChar(0xE7) || sinais.contains(c);
+    return TecladoTouch::Aceita(c, QStringLiteral(" ,./\\_"));
 }
 
 bool Texto(TFieldType t)
@@ -248,15 +246,12 @@ TfrmPesquisa::TfrmPesquisa(TClientDataSet *dataSet) : TForm(nullptr), m_ds(dataS
     sbtEnter->SetBrushColor(cor4);
     sbtEnter->SetAccentColor(cor4.darker(130));
 
-    auto liga = [this](const char *nome, auto slot) {
-        connect(findChild<TBlendedButton *>(QString::fromLatin1(nome)), &QAbstractButton::clicked, this, slot);
-    };
-    liga("sbtShift", &TfrmPesquisa::sbtShiftClick);
-    liga("sbtCapsLock", &TfrmPesquisa::sbtCapsLockClick);
-    liga("sbtEnter", &TfrmPesquisa::sbtEnterClick);
-    liga("sbtSair", &TfrmPesquisa::sbtSairClick);
-    liga("sbtBackSpace", [this] { PostKey(Qt::Key_Backspace); });
-    liga("sbtLimpar", [this] { PostKey(Qt::Key_Delete); });
+    Liga(this, "sbtShift", [this] { sbtShiftClick(); });
+    Liga(this, "sbtCapsLock", [this] { sbtCapsLockClick(); });
+    Liga(this, "sbtEnter", [this] { sbtEnterClick(); });
+    Liga(this, "sbtSair", [this] { sbtSairClick(); });
+    Liga(this, "sbtBackSpace", [this] { PostKey(Qt::Key_Backspace); });
+    Liga(this, "sbtLimpar", [this] { PostKey(Qt::Key_Delete); });
     connect(primeiro, &QAbstractButton::clicked, this, &TfrmPesquisa::sbtPrimeiroClick);
     connect(cima, &QAbstractButton::clicked, this, &TfrmPesquisa::sbtRolarCimaClick);
     connect(baixo, &QAbstractButton::clicked, this, &TfrmPesquisa::sbtRolarBaixoClick);
@@ -376,27 +371,14 @@ void TfrmPesquisa::AtualizaEnter()
     sbtEnter->setEnabled(m_ds->Active() && !m_ds->IsEmpty());
 }
 
-void TfrmPesquisa::MostraCaixa()
-{
-    const bool maiusculas = m_caps != m_shift;
-    TecladoTouch::MostraCaixa(this, maiusculas, maiusculas);
-    if (auto *b = findChild<TBlendedButton *>(QStringLiteral("sbtShift")))
-        b->SetDown(m_shift);
-    if (auto *b = findChild<TBlendedButton *>(QStringLiteral("sbtCapsLock")))
-        b->SetDown(m_caps);
-}
-
 void TfrmPesquisa::sbtShiftClick()
 {
-    m_shift = !m_shift;
-    MostraCaixa();
+    m_caixa.AlternaShift();
 }
 
 void TfrmPesquisa::sbtCapsLockClick()
 {
-    m_caps = !m_caps;
-    m_shift = false;
-    MostraCaixa();
+    m_caixa.AlternaCapsLock();
 }
 
 void TfrmPesquisa::sbtEnterClick()
@@ -469,8 +451,8 @@ void TfrmPesquisa::FormKeyDown(int &key, Qt::KeyboardModifiers modifiers)
         sbtCapsLockClick();
         break;
     case Qt::Key_Shift:
-        m_shift = true;
-        MostraCaixa();
+        m_caixa.SetShift(true);
+        m_caixa.Mostra();
         break;
     case Qt::Key_F4:
         if (!(modifiers & Qt::AltModifier))
@@ -490,15 +472,7 @@ void TfrmPesquisa::FormKeyPress(QChar &key)
         return;
     if (!Aceito(c))
         return;
-    const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    if (letra)
-        c = (m_caps != m_shift) ? c.toUpper() : c.toLower();
-    // Shift holds for one letter; digits and signs leave it on.
-    if (m_shift && (letra || c == QChar(0xC7) || c == QChar(0xE7))) {
-        m_shift = false;
-        MostraCaixa();
-    }
-    edtFiltro->setText(edtFiltro->text() + c);
+    edtFiltro->setText(edtFiltro->text() + m_caixa.Digita(c));
     AplicaFiltro();
     AtualizaEnter();
 }

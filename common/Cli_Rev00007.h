@@ -5,6 +5,7 @@
 // data set is left on the chosen row.
 #pragma once
 
+#include "common/TecladoTouch.h"
 #include "platform/Forms.h"
 
 #include <QString>
@@ -31,8 +32,8 @@ public:
     QString CampoOrdem() const { return m_campo; }
     QString FiltroBase() const { return m_filtroBase; }
     int TamanhoMaximo() const { return m_tamanho; }
-    bool Shift() const { return m_shift; }
-    bool CapsLock() const { return m_caps; }
+    bool Shift() const { return m_caixa.Shift(); }
+    bool CapsLock() const { return m_caixa.CapsLock(); }
 
     // Operator actions.
     void sbtShiftClick();
@@ -64,14 +65,12 @@ private:
     void AplicaFiltro();      // base filter narrowed by the typed line
     void AplicaFiltroBase();
     void AtualizaEnter();
-    void MostraCaixa();
     void EscolheColuna(int coluna);
 
     TClientDataSet *m_ds;
     TGradePesquisaModel *m_modelo = nullptr;
     bool m_escolhido = false;
-    bool m_caps = false;
-    bool m_shift = false;
+    TecladoTouch::TMaiusculas m_caixa{this};
     QString m_filtroBase;
     QString m_campo;
     int m_tamanho = 0;  // 0: no limit

@@ -19,8 +19,7 @@ using namespace Cli_rev00440;
 namespace {
 bool Aceito(QChar c)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-           c == QChar(0xC7) || c == QChar(0xE7) || c == u' ' || c == u',' || c == u'.' || c == u'/';
+    return TecladoTouch::Aceita(c, QStringLiteral(" ,./"));
 }
 
 QLabel *Label(QWidget *parent, const QString &nome, const QRect &r, const QColor &cor)
@@ -79,31 +78,18 @@ TfrmEdiTexto::TfrmEdiTexto() : TForm(nullptr)
                             Funcao(QStringLiteral("sbtEnter"), QStringLiteral("Enter"), 2)};
     MontaLinhas(this, linhas, 16, 188, 58, 49, 4, cor1);
 
-    auto liga = [this](const char *nome, void (TfrmEdiTexto::*slot)()) {
-        connect(findChild<TBlendedButton *>(QString::fromLatin1(nome)), &QAbstractButton::clicked, this,
-                slot);
-    };
-    liga("sbtShift", &TfrmEdiTexto::ShiftClick);
-    liga("sbtCapsLock", &TfrmEdiTexto::CapsLockClick);
-    liga("sbtBackSpace", &TfrmEdiTexto::BackSpaceClick);
-    liga("sbtLimpar", &TfrmEdiTexto::LimparClick);
-    liga("sbtSair", &TfrmEdiTexto::SairClick);
-    liga("sbtEnter", &TfrmEdiTexto::EnterClick);
+    LigaTeclas(this, Acoes());
     LigaCedilha(this);
-    MostraCaixa();
+    m_caixa.Mostra();
     SetRoundedRegion(40, 40);
 }
 
 TfrmEdiTexto::~TfrmEdiTexto() = default;
 
-void TfrmEdiTexto::MostraCaixa()
+TecladoTouch::TAcoesTeclas TfrmEdiTexto::Acoes()
 {
-    const bool maiusculas = m_caps != m_shift;
-    TecladoTouch::MostraCaixa(this, maiusculas, maiusculas);
-    if (auto *b = findChild<TBlendedButton *>(QStringLiteral("sbtShift")))
-        b->SetDown(m_shift);
-    if (auto *b = findChild<TBlendedButton *>(QStringLiteral("sbtCapsLock")))
-        b->SetDown(m_caps);
+    return {[this] { ShiftClick(); }, [this] { CapsLockClick(); }, [this] { BackSpaceClick(); },
+            [this] { LimparClick(); }, [this] { SairClick(); }, [this] { EnterClick(); }};
 }
 
 void TfrmEdiTexto::FormActivate()
@@ -115,15 +101,12 @@ void TfrmEdiTexto::FormActivate()
 
 void TfrmEdiTexto::ShiftClick()
 {
-    m_shift = !m_shift;
-    MostraCaixa();
+    m_caixa.AlternaShift();
 }
 
 void TfrmEdiTexto::CapsLockClick()
 {
-    m_shift = false;
-    m_caps = !m_caps;
-    MostraCaixa();
+    m_caixa.AlternaCapsLock();
 }
 
 void TfrmEdiTexto::BackSpaceClick()
@@ -155,24 +138,10 @@ void TfrmEdiTexto::FormClose()
 
 void TfrmEdiTexto::FormKeyDown(int &key, Qt::KeyboardModifiers modifiers)
 {
-    switch (key) {
-    case Qt::Key_F4:
-        if (modifiers & Qt::AltModifier)
-            key = 0;
-        return;
-    case Qt::Key_Shift:
-        // The physical key only switches Shift on, captions unchanged.
-        m_shift = true;
-        break;
-    case Qt::Key_CapsLock: CapsLockClick(); break;
-    case Qt::Key_Backspace: BackSpaceClick(); break;
-    case Qt::Key_Delete: LimparClick(); break;
-    case Qt::Key_Escape: SairClick(); break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: EnterClick(); break;
-    default: return;
-    }
-    key = 0;
+    TecladoTouch::TAcoesTeclas acoes = Acoes();
+    // The physical Shift only switches Shift on, captions unchanged.
+    acoes.Shift = [this] { m_caixa.SetShift(true); };
+    TecladoTouch::TeclaDeFuncao(key, modifiers, acoes);
 }
 
 void TfrmEdiTexto::FormKeyPress(QChar &key)
@@ -181,15 +150,7 @@ void TfrmEdiTexto::FormKeyPress(QChar &key)
     key = QChar();
     if (!Aceito(c))
         return;
-    const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    if (letra)
-        c = (m_caps != m_shift) ? c.toUpper() : c.toLower();
-    // Shift holds for one letter; digits and signs leave it on.
-    if (m_shift && (letra || c == QChar(0xC7) || c == QChar(0xE7))) {
-        m_shift = false;
-        MostraCaixa();
-    }
-    lblTexto->setText(lblTexto->text() + c);
+    lblTexto->setText(lblTexto->text() + m_caixa.Digita(c));
 }
 
 QString EditaTexto(const QString &titulo, const QString &texto, TColor cor1, TColor cor2, TColor cor3)

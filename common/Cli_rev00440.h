@@ -2,6 +2,7 @@
 // edited text, or the text it was given when the operator leaves.
 #pragma once
 
+#include "common/TecladoTouch.h"
 #include "platform/Forms.h"
 
 #include <QString>
@@ -23,8 +24,8 @@ public:
     void SairClick();
     void EnterClick();
 
-    bool Shift() const { return m_shift; }
-    bool CapsLock() const { return m_caps; }
+    bool Shift() const { return m_caixa.Shift(); }
+    bool CapsLock() const { return m_caixa.CapsLock(); }
 
     TBlendedShape *blsFundo;
     TBlendedShape *panTitulo;
@@ -40,9 +41,8 @@ protected:
     void FormClose() override;
 
 private:
-    void MostraCaixa();
-    bool m_caps = false;
-    bool m_shift = true;  // the first letter typed is a capital
+    TecladoTouch::TAcoesTeclas Acoes();  // of the on-screen keys
+    TecladoTouch::TMaiusculas m_caixa{this, true};  // the first letter typed is a capital
 };
 
 // Unit state, qualified by the unit name as other units read it.

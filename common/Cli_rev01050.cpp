@@ -24,9 +24,7 @@ QColor Cor(TColor cor, const QColor &padrao) { return cor ? ToQColor(cor) : padr
 
 bool Aceito(QChar c)
 {
-    static const QString sinais = QStringLiteral(" ,-./\\_");
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-           c == QChar(0xC7) || c == QChar(0xE7) || sinais.contains(c);
+    return TecladoTouch::Aceita(c, QStringLiteral(" ,-./\\_"));
 }
 } // namespace
 
@@ -71,44 +69,28 @@ TFrmTecladoAlfas::TFrmTecladoAlfas() : TForm(nullptr)
                             Funcao(QStringLiteral("sbtSair"), QStringLiteral("Sair"), 2)};
     MontaLinhas(this, linhas, 17, 60, kW, kH - 2, kEsp - 1, cor1);
 
-    auto liga = [this](const char *nome, void (TFrmTecladoAlfas::*slot)()) {
-        connect(findChild<TBlendedButton *>(QString::fromLatin1(nome)), &QAbstractButton::clicked, this,
-                slot);
-    };
-    liga("sbtShift", &TFrmTecladoAlfas::ShiftClick);
-    liga("sbtCapsLock", &TFrmTecladoAlfas::CapsLockClick);
-    liga("sbtBackSpace", &TFrmTecladoAlfas::BackSpaceClick);
-    liga("sbtLimpar", &TFrmTecladoAlfas::LimparClick);
-    liga("sbtSair", &TFrmTecladoAlfas::SairClick);
-    liga("sbtEnter", &TFrmTecladoAlfas::EnterClick);
+    LigaTeclas(this, Acoes());
     LigaCedilha(this);
-    MostraCaixa();
+    m_caixa.Mostra();
     SetRoundedRegion(40, 40);
 }
 
 TFrmTecladoAlfas::~TFrmTecladoAlfas() = default;
 
-void TFrmTecladoAlfas::MostraCaixa()
+TecladoTouch::TAcoesTeclas TFrmTecladoAlfas::Acoes()
 {
-    const bool maiusculas = m_caps != m_shift;
-    TecladoTouch::MostraCaixa(this, maiusculas, maiusculas);
-    if (auto *b = findChild<TBlendedButton *>(QStringLiteral("sbtShift")))
-        b->SetDown(m_shift);
-    if (auto *b = findChild<TBlendedButton *>(QStringLiteral("sbtCapsLock")))
-        b->SetDown(m_caps);
+    return {[this] { ShiftClick(); }, [this] { CapsLockClick(); }, [this] { BackSpaceClick(); },
+            [this] { LimparClick(); }, [this] { SairClick(); }, [this] { EnterClick(); }};
 }
 
 void TFrmTecladoAlfas::ShiftClick()
 {
-    m_shift = !m_shift;
-    MostraCaixa();
+    m_caixa.AlternaShift();
 }
 
 void TFrmTecladoAlfas::CapsLockClick()
 {
-    m_shift = false;
-    m_caps = !m_caps;
-    MostraCaixa();
+    m_caixa.AlternaCapsLock();
 }
 
 void TFrmTecladoAlfas::BackSpaceClick()
@@ -149,21 +131,7 @@ void TFrmTecladoAlfas::EnterClick()
 
 void TFrmTecladoAlfas::FormKeyDown(int &key, Qt::KeyboardModifiers modifiers)
 {
-    switch (key) {
-    case Qt::Key_F4:
-        if (modifiers & Qt::AltModifier)
-            key = 0;
-        return;
-    case Qt::Key_Shift: ShiftClick(); break;
-    case Qt::Key_CapsLock: CapsLockClick(); break;
-    case Qt::Key_Backspace: BackSpaceClick(); break;
-    case Qt::Key_Delete: LimparClick(); break;
-    case Qt::Key_Escape: SairClick(); break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: EnterClick(); break;
-    default: return;
-    }
-    key = 0;
+    TecladoTouch::TeclaDeFuncao(key, modifiers, Acoes());
 }
 
 void TFrmTecladoAlfas::FormKeyPress(QChar &key)
@@ -175,16 +143,7 @@ void TFrmTecladoAlfas::FormKeyPress(QChar &key)
     const int tamanho = boSenhaAux ? m_senha.size() : lblDesc->text().size();
     if (tamanho >= kMaximo)
         return;
-    const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    if (letra) {
-        const bool maiuscula = m_caps != m_shift;
-        c = maiuscula ? c.toUpper() : c.toLower();
-    }
-    // Shift holds for one letter; digits and signs leave it on.
-    if (m_shift && (letra || c == QChar(0xC7) || c == QChar(0xE7))) {
-        m_shift = false;
-        MostraCaixa();
-    }
+    c = m_caixa.Digita(c);
     if (boSenhaAux) {
         m_senha += c;
         lblDesc->setText(QString(m_senha.size(), u'*'));

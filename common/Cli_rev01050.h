@@ -2,6 +2,7 @@
 // and Caps Lock and a password mode that shows asterisks.
 #pragma once
 
+#include "common/TecladoTouch.h"
 #include "platform/Forms.h"
 
 #include <QString>
@@ -25,8 +26,8 @@ public:
     void SairClick();
     void EnterClick();
 
-    bool Shift() const { return m_shift; }
-    bool CapsLock() const { return m_caps; }
+    bool Shift() const { return m_caixa.Shift(); }
+    bool CapsLock() const { return m_caixa.CapsLock(); }
     QString Senha() const { return m_senha; }
 
     TBlendedShape *blsFundo;
@@ -39,11 +40,10 @@ protected:
     void FormKeyPress(QChar &key) override;
 
 private:
-    void MostraCaixa();
+    TecladoTouch::TAcoesTeclas Acoes();  // of the on-screen keys
 
     QString m_senha;
-    bool m_caps = false;
-    bool m_shift = false;
+    TecladoTouch::TMaiusculas m_caixa{this};
 };
 
 // Unit state, qualified by the unit name as other units read it.

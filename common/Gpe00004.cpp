@@ -1,7 +1,7 @@
 #include "common/Gpe00004.h"
 
+#include "common/Gpe00005.h"
 #include "platform/Exceptions.h"
-#include "runtime/Consiste.h"
 #include "runtime/TouchControls.h"
 
 #include <QFrame>
@@ -222,19 +222,9 @@ TfrmMessageDlg *TouchMessage(const QString &mensagem, TMsgDlgType tipo, const TM
 TServerResult TouchCheckResultServ(const TServerResult &resultado, bool mostraErro, int tamanho)
 {
     const TServerResult copia = resultado;
-    if (!mostraErro)
-        return copia;
     QString texto;
-    if (copia.IsError()) {
-        // The error tag decides, whatever the length of its text.
-        texto = copia.ErrorText();
-    } else if (copia.IsValue() && copia.AsValue().typeId() == QMetaType::QString) {
-        texto = copia.AsValue().toString();
-        if (texto.length() == tamanho || EmptyString(texto))
-            return copia;
-    } else {
+    if (!mostraErro || !TextoErroResultado(copia, tamanho, texto))
         return copia;
-    }
     TouchMessageDlg(texto, mtError, {mbOK}, 0, 0, QString());
     Abort();
 }

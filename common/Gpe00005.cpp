@@ -383,6 +383,21 @@ bool Mensagem(const QString &mensagem, const QString &detalhes, const QString &m
     return resposta;
 }
 
+bool TextoErroResultado(const TServerResult &resultado, int tamanho, QString &texto)
+{
+    // The error tag decides; a text value only counts when it has the
+    // expected length (or is empty), as a value of fixed length must.
+    texto.clear();
+    if (resultado.IsError()) {
+        texto = resultado.ErrorText();
+        return true;
+    }
+    if (!resultado.IsValue() || resultado.AsValue().typeId() != QMetaType::QString)
+        return false;
+    texto = resultado.AsValue().toString();
+    return texto.length() != tamanho && !EmptyString(texto);
+}
+
 TServerResult MensagemMetodo(const TServerResult &resultado, bool mostraErro, int tamanho,
                              const QString &metodo, const QString &programa,
                              const QString &parametros, const QString &esquema)
@@ -393,21 +408,9 @@ TServerResult MensagemMetodo(const TServerResult &resultado, bool mostraErro, in
         frmMensagem = CriaDialogo();
         boCriaMenu = true;
     }
-    if (!mostraErro)
-        return copia;
-
-    // The error tag decides; a text value only counts when it has the
-    // expected length (or is empty), as a value of fixed length must.
     QString texto;
-    if (copia.IsError()) {
-        texto = copia.ErrorText();
-    } else if (copia.IsValue() && copia.AsValue().typeId() == QMetaType::QString) {
-        texto = copia.AsValue().toString();
-        if (texto.length() == tamanho || EmptyString(texto))
-            return copia;
-    } else {
+    if (!mostraErro || !TextoErroResultado(copia, tamanho, texto))
         return copia;
-    }
 
     const QString cr = QStringLiteral("\r");
     const QString mensagem = frmMensagem->Msg(QStringLiteral("Erro")) + cr + texto;

@@ -90,6 +90,11 @@ bool Mensagem(const QString &mensagem, const QString &detalhes, const QString &m
 // handler is ended silently (EAbort). A text value of a length other than
 // tamanho is not a value: it is shown the same way. Anything else comes back
 // unchanged.
+// The text a checked server result has to show: the error text of an error
+// (whatever its length), or a text value that is neither blank nor of the
+// expected length `tamanho`. False when there is nothing to show.
+bool TextoErroResultado(const TServerResult &resultado, int tamanho, QString &texto);
+
 TServerResult MensagemMetodo(const TServerResult &resultado, bool mostraErro, int tamanho,
                              const QString &metodo, const QString &programa,
                              const QString &parametros, const QString &esquema);

@@ -3,13 +3,16 @@
 #include "common/SaleMoney.h"
 #include "common/SalePackets.h"
 #include "platform/ClientDataSet.h"
+#include "platform/Database.h"
 #include "platform/Formatting.h"
 #include "platform/Paths.h"
 #include "runtime/Consiste.h"
+#include "runtime/Dbgeralzov.h"
 #include "runtime/Srv_registro.h"
 #include "runtime/Zov_proximocodigo.h"
 #include "runtime/Zov_quorvia.h"
 
+#include <QDate>
 #include <QDir>
 #include <QHash>
 #include <algorithm>
@@ -236,6 +239,52 @@ void gravaImposto(TServerModule &m, const QString &filial, const QString &caixa,
             {S("VRPEALPRODIT"), a.taxa.ToDouble()}, {S("VRIMPOPRODIT"), dinheiro(valorImposto)}});
 }
 
+// A sold line (QTPRODCOMVEN x VRPRECCOMVEN less VRDESCCOMVEN) with its shares
+// of the sale discount D and surcharge S over the gross total G, each cut to
+// cents; the last line later takes what the cutting left.
+struct TLinhaRateada
+{
+    QString filial, produto;
+    TValorExato q, preco, desc, bruto, d, s;
+};
+
+TLinhaRateada rateiaLinha(const TClientDataSet &it, bool reparte, const TValorExato &D,
+                          const TValorExato &Sacr, const TValorExato &G)
+{
+    TLinhaRateada l;
+    l.filial = texto(it, "CDFILIAL");
+    l.produto = texto(it, "CDPRODUTO");
+    l.q = valor(it, "QTPRODCOMVEN");
+    l.preco = valor(it, "VRPRECCOMVEN");
+    l.desc = valor(it, "VRDESCCOMVEN");
+    l.bruto = l.q * l.preco;
+    const TValorExato liquido = l.bruto.Trunc2() - l.desc;
+    if (reparte) {
+        l.d = (liquido * D / G).Trunc2();
+        l.s = (liquido * Sacr / G).Trunc2();
+    }
+    return l;
+}
+
+// The last item takes what cutting the shares left: its discount and
+// surcharge are rewritten, and its tax line with them.
+void ajustaUltimoItem(TServerModule &m, const QString &filial, const QString &caixa, const QString &nrVenda,
+                      const QString &item, const TValorExato &desconto, const TValorExato &acrescimo,
+                      const TValorExato &imposto)
+{
+    const TParams chave = {{S("P_CDFILIAL"), filial}, {S("P_CDCAIXA"), caixa},
+                           {S("P_NRSEQVENDA"), nrVenda}, {S("P_NRSEQUITVEND"), item}};
+    m.Exec(TSqlText("UPDATE ITEMVENDA SET VRDESITVEND = :P_VRDESITVEND, VRACRITVEND = :P_VRACRITVEND "
+                    "WHERE CDFILIAL = :P_CDFILIAL AND CDCAIXA = :P_CDCAIXA "
+                    "AND NRSEQVENDA = :P_NRSEQVENDA AND NRSEQUITVEND = :P_NRSEQUITVEND"),
+           chave + TParams{{S("P_VRDESITVEND"), dinheiro(desconto)}, {S("P_VRACRITVEND"), dinheiro(acrescimo)}});
+    m.Exec(TSqlText("UPDATE ITVENDAIMPOS SET VRIMPOPRODIT = :P_VRIMPOPRODIT "
+                    "WHERE CDFILIAL = :P_CDFILIAL AND CDCAIXA = :P_CDCAIXA "
+                    "AND NRSEQVENDA = :P_NRSEQVENDA AND NRSEQUITVEND = :P_NRSEQUITVEND "
+                    "AND NRSEQITIMPOS = '001'"),
+           chave + TParams{{S("P_VRIMPOPRODIT"), dinheiro(imposto)}});
+}
+
 void lePARAVEND(TServerModule &m, const QString &filial, QString &cliente, QString &ccusto,
                 QString &grupoPdv)
 {
@@ -318,6 +367,12 @@ QString TrdmFuncoesGeral::ErroVenda(const std::exception &e) const
     return QString::fromLocal8Bit(e.what());
 }
 
+TServerResult TrdmFuncoesGeral::DesfazVenda(const std::exception *e)
+{
+    try { RollbackTrans(); } catch (...) {}
+    return e ? TServerResult::Error(ErroVenda(*e)) : ErrorResult();
+}
+
 // ---------------------------------------------------------------------------
 // End of a sale
 
@@ -363,11 +418,9 @@ TServerResult TrdmFuncoesGeral::setConcluiFechamento(
         CommitTrans();
         return venda;
     } catch (const std::exception &e) {
-        try { RollbackTrans(); } catch (...) {}
-        return TServerResult::Error(ErroVenda(e));
+        return DesfazVenda(&e);
     } catch (...) {
-        try { RollbackTrans(); } catch (...) {}
-        return ErrorResult();
+        return DesfazVenda(nullptr);
     }
 }
 
@@ -554,18 +607,7 @@ TServerResult TrdmFuncoesGeral::setGeraVendas(
         int nrItem = 1;
         for (it.First(); !it.Eof(); it.Next(), ++nrItem) {
             const QString item = seq(nrItem, 3);
-            const QString filial = texto(it, "CDFILIAL");
-            const QString produto = texto(it, "CDPRODUTO");
-            const TValorExato q = valor(it, "QTPRODCOMVEN");
-            const TValorExato preco = valor(it, "VRPRECCOMVEN");
-            const TValorExato desc = valor(it, "VRDESCCOMVEN");
-            const TValorExato bruto = q * preco;
-            const TValorExato liquido = bruto.Trunc2() - desc;
-            TValorExato d, s;
-            if (reparte) {
-                d = (liquido * D / G).Trunc2();
-                s = (liquido * Sacr / G).Trunc2();
-            }
+            const auto [filial, produto, q, preco, desc, bruto, d, s] = rateiaLinha(it, reparte, D, Sacr, G);
             const TGrupo g = grupoProduto(*this, v.grupoPdv, filial, produto);
             insere(*this, S("ITEMVENDA"),
                    {{S("CDFILIAL"), filial}, {S("CDLOJA"), texto(it, "CDLOJAIT")},
@@ -648,19 +690,8 @@ TServerResult TrdmFuncoesGeral::setGeraVendas(
         if (somaD != D || somaS != Sacr) {
             const TValorExato dFinal = ultD - (somaD - D);
             const TValorExato sFinal = ultS - (somaS - Sacr);
-            const TParams chave = {{S("P_CDFILIAL"), ultFilial}, {S("P_CDCAIXA"), caixa},
-                                   {S("P_NRSEQVENDA"), v.nrVenda}, {S("P_NRSEQUITVEND"), ultItem}};
-            Exec(TSqlText("UPDATE ITEMVENDA SET VRDESITVEND = :P_VRDESITVEND, VRACRITVEND = :P_VRACRITVEND "
-                          "WHERE CDFILIAL = :P_CDFILIAL AND CDCAIXA = :P_CDCAIXA "
-                          "AND NRSEQVENDA = :P_NRSEQVENDA AND NRSEQUITVEND = :P_NRSEQUITVEND"),
-                 chave + TParams{{S("P_VRDESITVEND"), dinheiro((ultDesc + dFinal).Trunc2())},
-                                 {S("P_VRACRITVEND"), dinheiro(sFinal.Trunc2())}});
-            Exec(TSqlText("UPDATE ITVENDAIMPOS SET VRIMPOPRODIT = :P_VRIMPOPRODIT "
-                          "WHERE CDFILIAL = :P_CDFILIAL AND CDCAIXA = :P_CDCAIXA "
-                          "AND NRSEQVENDA = :P_NRSEQVENDA AND NRSEQUITVEND = :P_NRSEQUITVEND "
-                          "AND NRSEQITIMPOS = '001'"),
-                 chave + TParams{{S("P_VRIMPOPRODIT"),
-                                  dinheiro(impostoItem(ultAliq, ultBruto, dFinal, sFinal, incluso))}});
+            ajustaUltimoItem(*this, ultFilial, caixa, v.nrVenda, ultItem, (ultDesc + dFinal).Trunc2(),
+                             sFinal.Trunc2(), impostoItem(ultAliq, ultBruto, dFinal, sFinal, incluso));
         }
 
         // Payments. The client share C is taken from the consumer-account
@@ -1076,11 +1107,9 @@ TServerResult TrdmFuncoesGeral::setCancelaVendas(const QByteArray &cdsVenda,
         CommitTrans();
         return TServerResult::Value(nrVenda);
     } catch (const std::exception &e) {
-        try { RollbackTrans(); } catch (...) {}
-        return TServerResult::Error(ErroVenda(e));
+        return DesfazVenda(&e);
     } catch (...) {
-        try { RollbackTrans(); } catch (...) {}
-        return ErrorResult();
+        return DesfazVenda(nullptr);
     }
 }
 
@@ -1157,18 +1186,7 @@ TServerResult TrdmFuncoesGeral::setCancelaCupom(const QByteArray &cdsVenda,
             int nr = 1;
             for (it.First(); !it.Eof(); it.Next(), ++nr) {
                 const QString item = seq(nr, 3);
-                const QString f = texto(it, "CDFILIAL");
-                const QString produto = texto(it, "CDPRODUTO");
-                const TValorExato q = valor(it, "QTPRODCOMVEN");
-                const TValorExato preco = valor(it, "VRPRECCOMVEN");
-                const TValorExato desc = valor(it, "VRDESCCOMVEN");
-                const TValorExato bruto = q * preco;
-                const TValorExato liquido = bruto.Trunc2() - desc;
-                TValorExato d, s;
-                if (reparte) {
-                    d = (liquido * D / G).Trunc2();
-                    s = (liquido * Sacr / G).Trunc2();
-                }
+                const auto [f, produto, q, preco, desc, bruto, d, s] = rateiaLinha(it, reparte, D, Sacr, G);
                 const TGrupo g = grupoProduto(*this, grupoPdv, f, produto);
                 insere(*this, S("ITEMVENDA"),
                        {{S("CDFILIAL"), f}, {S("CDLOJA"), texto(it, "CDLOJAIT")},
@@ -1197,30 +1215,16 @@ TServerResult TrdmFuncoesGeral::setCancelaCupom(const QByteArray &cdsVenda,
             if (somaD != D || somaS != Sacr) {
                 const TValorExato desconto = ultDesc + ultD - (somaD - D);
                 const TValorExato acrescimo = ultS - (somaS - Sacr);
-                const TParams chave = {{S("P_CDFILIAL"), ultFilial}, {S("P_CDCAIXA"), caixa},
-                                       {S("P_NRSEQVENDA"), nrVenda}, {S("P_NRSEQUITVEND"), ultItem}};
-                Exec(TSqlText("UPDATE ITEMVENDA SET VRDESITVEND = :P_VRDESITVEND, VRACRITVEND = :P_VRACRITVEND "
-                              "WHERE CDFILIAL = :P_CDFILIAL AND CDCAIXA = :P_CDCAIXA "
-                              "AND NRSEQVENDA = :P_NRSEQVENDA AND NRSEQUITVEND = :P_NRSEQUITVEND"),
-                     chave + TParams{{S("P_VRDESITVEND"), dinheiro(desconto.Trunc2())},
-                                     {S("P_VRACRITVEND"), dinheiro(acrescimo.Trunc2())}});
-                Exec(TSqlText("UPDATE ITVENDAIMPOS SET VRIMPOPRODIT = :P_VRIMPOPRODIT "
-                              "WHERE CDFILIAL = :P_CDFILIAL AND CDCAIXA = :P_CDCAIXA "
-                              "AND NRSEQVENDA = :P_NRSEQVENDA AND NRSEQUITVEND = :P_NRSEQUITVEND "
-                              "AND NRSEQITIMPOS = '001'"),
-                     chave + TParams{{S("P_VRIMPOPRODIT"),
-                                      dinheiro((ultAliq.taxa * (ultBruto - (desconto - acrescimo)) /
-                                                TValorExato(100)).Trunc2())}});
+                ajustaUltimoItem(*this, ultFilial, caixa, nrVenda, ultItem, desconto.Trunc2(), acrescimo.Trunc2(),
+                                 (ultAliq.taxa * (ultBruto - (desconto - acrescimo)) / TValorExato(100)).Trunc2());
             }
         }
         CommitTrans();
         return TServerResult::Value(nrVenda);
     } catch (const std::exception &e) {
-        try { RollbackTrans(); } catch (...) {}
-        return TServerResult::Error(ErroVenda(e));
+        return DesfazVenda(&e);
     } catch (...) {
-        try { RollbackTrans(); } catch (...) {}
-        return ErrorResult();
+        return DesfazVenda(nullptr);
     }
 }
 
@@ -1640,11 +1644,9 @@ TServerResult TrdmFuncoesGeral::setGravaCompCred(
         CommitTrans();
         return TServerResult::Ok();
     } catch (const std::exception &e) {
-        try { RollbackTrans(); } catch (...) {}
-        return TServerResult::Error(ErroVenda(e));
+        return DesfazVenda(&e);
     } catch (...) {
-        try { RollbackTrans(); } catch (...) {}
-        return ErrorResult();
+        return DesfazVenda(nullptr);
     }
 }
 
@@ -2169,4 +2171,260 @@ TServerResult getOcorPed(const QString &filial, const QString &loja, const QStri
 TServerResult getOcorProduto(const QString &produto, const QString &naoUsado)
 {
     return CallServer(&TrdmFuncoesGeral::getOcorProduto, produto, naoUsado);
+}
+
+// ---------------------------------------------------------------------------
+// Local refresh
+
+bool boAtualiza = false;
+QString stDadosChave;
+
+namespace {
+
+const QString kMesa = QStringLiteral("MESA");
+const QString kEstadoMesa = QStringLiteral("IDSTMESAAUX");
+
+const TTabelaCache &exigeTabela(const QString &principal)
+{
+    const TTabelaCache *t = BuscaTabelaCache(principal);
+    if (!t)
+        throw EDatabaseError(QStringLiteral("Tabela %1 fora da lista de atualização.").arg(principal));
+    return *t;
+}
+
+// Date key fields are compared by day, as the store compares them.
+bool chaveData(const QString &campo)
+{
+    return campo.startsWith(QLatin1String("DT"));
+}
+
+QString textoData(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date().toString(Qt::ISODate);
+    const QString s = v.toString().trimmed();
+    for (const char *f : {"dd/MM/yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(s.left(10), QLatin1String(f));
+        if (d.isValid())
+            return d.toString(Qt::ISODate);
+    }
+    return s;
+}
+
+// "K1 = :K0 AND K2 = :K1 ..." with the values bound one by one.
+TSqlText condicaoChave(const QStringList &campos, const QStringList &valores, TParams &params)
+{
+    QStringList lite, pg;
+    for (int i = 0; i < campos.size(); ++i) {
+        const QString campo = SafeIdentifier(campos[i]);
+        const QString nome = QStringLiteral("K%1").arg(i);
+        if (chaveData(campo)) {
+            lite << QStringLiteral("date(%1) = :%2").arg(campo, nome);
+            pg << QStringLiteral("CAST(%1 AS DATE) = CAST(:%2 AS DATE)").arg(campo, nome);
+            params << TParam{nome, textoData(valores.value(i))};
+        } else {
+            lite << QStringLiteral("%1 = :%2").arg(campo, nome);
+            pg << lite.last();
+            params << TParam{nome, valores.value(i)};
+        }
+    }
+    return TSqlText::PerEngine(lite.join(QStringLiteral(" AND ")), pg.join(QStringLiteral(" AND ")));
+}
+
+}  // namespace
+
+void SeparaString(const QString &texto, const QString &tag, QString &valor, const QString &separador)
+{
+    valor = tag.isEmpty() ? QString() : TrdmFuncoesGeral::SeparaString(texto, tag, separador);
+}
+
+TrdmAtualizaCache::TrdmAtualizaCache() : TServerModule(QStringLiteral("FuncoesGerais")) {}
+
+TServerResult TrdmAtualizaCache::AtualizaDB(const QString &)
+{
+    boAtualiza = false;
+    try {
+        StartTrans();
+        for (const TTabelaCache &t : TabelasCache())
+            TransfereDados(t.Temporaria, t.Principal, t.ExpressaoChave, t.Chaves);
+        CommitTrans();
+        return TServerResult::Value(boAtualiza);
+    } catch (const std::exception &e) {
+        try { RollbackTrans(); } catch (...) {}
+        boAtualiza = false;  // nothing was kept
+        return ErrorResult(e);
+    } catch (...) {
+        try { RollbackTrans(); } catch (...) {}
+        boAtualiza = false;
+        return ErrorResult();
+    }
+}
+
+void TrdmAtualizaCache::TransfereDados(const QString &temporaria, const QString &principal,
+                                       const QString &, const QString &)
+{
+    const TTabelaCache &t = exigeTabela(principal);
+    if (t.Temporaria.compare(temporaria, Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(QStringLiteral("Tabela temporária %1 não corresponde a %2.").arg(temporaria, principal));
+    if (t.Principal == kMesa)
+        InsereTabelaMesa(t.Temporaria);
+    else
+        InsereTabela(t.Temporaria, t.Principal);
+}
+
+namespace {
+
+// Target and staging column lists for an INSERT ... SELECT: every staging
+// column lands in the target column named without its last character; the
+// table state is never copied and a new row starts as a free table ("D").
+void listasCopia(TADOConnection &c, const QString &temporaria, const QString &principal, QString &destino,
+                 QString &origem, const QString &prefixoOrigem = {})
+{
+    QStringList dst, src;
+    bool temEstado = false;
+    for (const QString &col : ColunasTabela(c, temporaria)) {
+        const QString alvo = SafeIdentifier(col.chopped(1));
+        if (alvo == kEstadoMesa) {
+            temEstado = true;
+            continue;
+        }
+        dst << alvo;
+        src << prefixoOrigem + SafeIdentifier(col);
+    }
+    if (temEstado || ColunasTabela(c, principal).contains(kEstadoMesa)) {
+        dst << kEstadoMesa;
+        src << QStringLiteral("'D'");
+    }
+    destino = dst.join(QStringLiteral(", "));
+    origem = src.join(QStringLiteral(", "));
+}
+
+int contaLinhas(TADOConnection &c, const QString &tabela)
+{
+    TADOQuery q(&c, TSqlText(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela)));
+    q.Open();
+    return q.IsEmpty() ? 0 : q.Value(0, 0).toInt();
+}
+
+}  // namespace
+
+void TrdmAtualizaCache::InsereTabela(const QString &temporaria, const QString &principal)
+{
+    TADOConnection &c = Connection();
+    // An empty staging table means nothing was delivered for this table:
+    // the target keeps its rows.
+    if (contaLinhas(c, temporaria) == 0)
+        return;
+    c.Execute(TSqlText(QStringLiteral("DELETE FROM %1").arg(principal)));
+    boAtualiza = true;
+    QString destino, origem;
+    listasCopia(c, temporaria, principal, destino, origem);
+    c.Execute(TSqlText(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(principal, destino, origem, temporaria)));
+    c.Execute(TSqlText(QStringLiteral("DELETE FROM %1").arg(temporaria)));
+}
+
+void TrdmAtualizaCache::InsereTabelaMesa(const QString &temporaria)
+{
+    TADOConnection &c = Connection();
+    if (contaLinhas(c, temporaria) == 0)
+        return;
+    // Free tables go; tables in use keep their row and state.
+    c.Execute(TSqlText(QStringLiteral("DELETE FROM MESA WHERE IDSTMESAAUX = 'D'")));
+    boAtualiza = true;
+    QString destino, origem;
+    listasCopia(c, temporaria, kMesa, destino, origem, QStringLiteral("S."));
+    const QChar s = SufixoTemporaria(kMesa);
+    c.Execute(TSqlText(QStringLiteral("INSERT INTO MESA (%1) SELECT %2 FROM %3 S WHERE NOT EXISTS "
+                                      "(SELECT 1 FROM MESA M WHERE M.CDFILIAL = S.CDFILIAL%4 AND "
+                                      "M.CDLOJA = S.CDLOJA%4 AND M.NRMESA = S.NRMESA%4)")
+                           .arg(destino, origem, temporaria, s)));
+    c.Execute(TSqlText(QStringLiteral("DELETE FROM %1").arg(temporaria)));
+}
+
+bool TrdmAtualizaCache::ExisteRegistro(const QString &modo, const TADOQuery *origem,
+                                       const QString &dsKeyCache, const QString &tabela)
+{
+    const TTabelaCache *t = BuscaTabelaCache(tabela);
+    if (!t)
+        return false;
+    const QStringList campos = t->Chaves.split(QLatin1Char(';'));
+    QStringList valores;
+    if (modo == QLatin1String("A")) {
+        if (!origem)
+            return false;
+        const QChar sufixo = SufixoTemporaria(t->Principal);
+        for (const QString &campo : campos) {
+            const QVariant v = origem->FieldByName(campo + sufixo);
+            valores << (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime ? textoData(v)
+                                                                                              : v.toString());
+        }
+    } else {
+        stDadosChave.clear();
+        for (const QString &campo : campos) {
+            QString valor;
+            SeparaString(dsKeyCache, campo + QLatin1Char('='), valor, QStringLiteral(";"));
+            valores << valor;
+            stDadosChave += valor;
+        }
+    }
+    TParams params;
+    const TSqlText cond = condicaoChave(campos, valores, params);
+    TADOQuery q(&Connection(), TSqlText::PerEngine(
+                                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(t->Principal, cond.For(TDbEngine::SQLite)),
+                                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(t->Principal, cond.For(TDbEngine::Postgres))));
+    q.Parameters().Assign(params);
+    q.Open();
+    return !q.IsEmpty() && q.Value(0, 0).toInt() > 0;
+}
+
+void TrdmAtualizaCache::DeletaCache(const QString &tabela)
+{
+    const TTabelaCache *t = BuscaTabelaCache(tabela);
+    if (!t)
+        return;
+    TADOQuery lista(&Connection(),
+                    TSqlText("SELECT NMTABLECACHE, DTULTATUCACH, DSKEYCACHE, IDDELCACHE, CDFILICACHE "
+                             "FROM DELETECACHE WHERE NMTABLECACHE = :P_NMTABLECACHE"));
+    lista.Bind(QStringLiteral("P_NMTABLECACHE"), t->Principal.left(20));
+    lista.Open();
+    const QStringList campos = t->Chaves.split(QLatin1Char(';'));
+    for (lista.First(); !lista.Eof(); lista.Next()) {
+        const QString dsKey = lista.FieldByName(QStringLiteral("DSKEYCACHE")).toString();
+        if (!ExisteRegistro(QStringLiteral("B"), nullptr, dsKey, t->Principal))
+            continue;
+        boAtualiza = true;
+        QStringList valores;
+        for (const QString &campo : campos) {
+            QString valor;
+            SeparaString(dsKey, campo + QLatin1Char('='), valor, QStringLiteral(";"));
+            valores << valor;
+        }
+        TParams params;
+        const TSqlText cond = condicaoChave(campos, valores, params);
+        Connection().Execute(TSqlText::PerEngine(
+                                 QStringLiteral("DELETE FROM %1 WHERE %2").arg(t->Principal, cond.For(TDbEngine::SQLite)),
+                                 QStringLiteral("DELETE FROM %1 WHERE %2").arg(t->Principal, cond.For(TDbEngine::Postgres))),
+                             params);
+    }
+}
+
+TServerResult TrdmAtualizaCache::DeletaCacheTodas()
+{
+    return GuardTrans([this] {
+        for (const TTabelaCache &t : TabelasCache())
+            DeletaCache(t.Principal);
+        return TServerResult::Value(boAtualiza);
+    });
+}
+
+TServerResult AtualizaDB(const QString &unused)
+{
+    return CallServer(&TrdmAtualizaCache::AtualizaDB, unused);
+}
+
+TServerResult DeletaCache()
+{
+    return CallServer(&TrdmAtualizaCache::DeletaCacheTodas);
 }

@@ -2,14 +2,13 @@
 // database. This unit holds the end of a sale (one transaction for the whole
 // sale), the cancellation of sales and receipts, the release of tables and
 // tabs, consumer balances and credit purchases, the till's named counters and
-// small till queries, and the reason look-ups. The local refresh (AtualizaDB,
-// DeletaCache) lives in Srv_Zov00000_Cache and is exported from there.
+// small till queries, and the reason look-ups; and, for a "LOCAL" till, the
+// refresh of its master tables from their staging tables (TrdmAtualizaCache).
 //
 // Every exported function below follows the call pattern: a fresh module
 // borrows the live connection of rdmPrincipal for the call.
 #pragma once
 
-#include "common/Srv_Zov00000_Cache.h"
 #include "platform/ServerModule.h"
 
 #include <QByteArray>
@@ -17,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+class TADOQuery;
 class TClientDataSet;
 
 class TrdmFuncoesGeral : public TServerModule
@@ -196,6 +196,8 @@ private:
     bool GeraEmprestimoFamilia(TSaldos &s, const QString &cliente, double valor,
                                const QString &familia, const QString &consumidor);
     QString ErroVenda(const std::exception &e) const;
+    // Rolls the transaction back and gives the failure (null: an unknown one).
+    TServerResult DesfazVenda(const std::exception *e);
 };
 
 // Exported functions of the unit.
@@ -274,3 +276,57 @@ TServerResult getOcorCanc(const QString &filial, const QString &loja, const QStr
 TServerResult getOcorPed(const QString &filial, const QString &loja, const QString &produto,
                          const QString &naoUsado = {});
 TServerResult getOcorProduto(const QString &produto, const QString &naoUsado = {});
+
+// ---------------------------------------------------------------------------
+// Local refresh: a "LOCAL" till's master tables from their staging tables, and
+// the replay of rows deleted at the store. The exported functions follow the
+// call pattern (a fresh module borrows rdmPrincipal's live connection).
+//
+// Only the fixed list of tables (Dbgeralzov's TabelasCache) ever reaches a
+// statement; a staging table without rows leaves its target as it is; the
+// whole refresh is one transaction.
+
+// Unit state: boAtualiza is set when a staging table with rows was moved or a
+// listed row deleted (reset only by AtualizaDB); stDadosChave holds the key
+// values, joined without separators, of the last deletion entry examined.
+extern bool boAtualiza;
+extern QString stDadosChave;
+
+class TrdmAtualizaCache : public TServerModule
+{
+public:
+    TrdmAtualizaCache();
+
+    // Moves every staging table that holds rows into its target, in the fixed
+    // order, in one transaction. Result: true when anything was moved, false
+    // when every staging table was empty; the error text on failure (and
+    // everything, staging tables included, is as it was before the call).
+    TServerResult AtualizaDB(const QString &unused);
+
+    // One table of the list; raises for a pair that isn't in it.
+    void TransfereDados(const QString &temporaria, const QString &principal,
+                        const QString &expressaoChave, const QString &chaves);
+    void InsereTabela(const QString &temporaria, const QString &principal);
+    void InsereTabelaMesa(const QString &temporaria);
+
+    // Deletes from a listed table the rows that DELETECACHE names for it,
+    // matching the key fields one by one (dates by day). Raises on failure.
+    void DeletaCache(const QString &tabela);
+    TServerResult DeletaCacheTodas();  // every table of the list, one transaction
+
+    // Whether the row with the given key is in the table. Mode "A": the key
+    // values are read from `origem`'s current row, columns named after the
+    // key fields plus the staging suffix; any other mode: from `dsKeyCache`
+    // ("FIELD=value;" pairs), which also sets stDadosChave. A table outside
+    // the list gives false.
+    bool ExisteRegistro(const QString &modo, const TADOQuery *origem, const QString &dsKeyCache,
+                        const QString &tabela);
+};
+
+// TrdmFuncoesGeral::SeparaString into an output argument; an empty tag gives
+// an empty value.
+void SeparaString(const QString &texto, const QString &tag, QString &valor, const QString &separador);
+
+// Exported functions.
+TServerResult AtualizaDB(const QString &unused = {});
+TServerResult DeletaCache();

@@ -4,6 +4,7 @@
 #include "runtime/TouchControls.h"
 
 #include <QWidget>
+#include <utility>
 
 namespace TecladoTouch {
 
@@ -96,6 +97,81 @@ void MostraCaixa(QWidget *form, bool maiusculas, bool cedilhaMaiuscula)
     }
     if (auto *b = form->findChild<TBlendedButton *>(QStringLiteral("sbtCCdil")))
         b->SetCaption(QString(cedilhaMaiuscula ? QChar(0xC7) : QChar(0xE7)));
+}
+
+bool Aceita(QChar c, const QString &sinais)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+           c == QChar(0xC7) || c == QChar(0xE7) || sinais.contains(c);
+}
+
+void Liga(QWidget *form, const char *nome, std::function<void()> acao)
+{
+    QObject::connect(form->findChild<TBlendedButton *>(QString::fromLatin1(nome)), &QAbstractButton::clicked,
+                     form, std::move(acao));
+}
+
+void TeclaDeFuncao(int &key, Qt::KeyboardModifiers modifiers, const TAcoesTeclas &acoes)
+{
+    switch (key) {
+    case Qt::Key_F4:
+        if (modifiers & Qt::AltModifier)
+            key = 0;
+        return;
+    case Qt::Key_Shift: acoes.Shift(); break;
+    case Qt::Key_CapsLock: acoes.CapsLock(); break;
+    case Qt::Key_Backspace: acoes.BackSpace(); break;
+    case Qt::Key_Delete: acoes.Limpar(); break;
+    case Qt::Key_Escape: acoes.Sair(); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: acoes.Enter(); break;
+    default: return;
+    }
+    key = 0;
+}
+
+void LigaTeclas(QWidget *form, const TAcoesTeclas &acoes)
+{
+    Liga(form, "sbtShift", acoes.Shift);
+    Liga(form, "sbtCapsLock", acoes.CapsLock);
+    Liga(form, "sbtBackSpace", acoes.BackSpace);
+    Liga(form, "sbtLimpar", acoes.Limpar);
+    Liga(form, "sbtSair", acoes.Sair);
+    Liga(form, "sbtEnter", acoes.Enter);
+}
+
+void TMaiusculas::AlternaShift()
+{
+    m_shift = !m_shift;
+    Mostra();
+}
+
+void TMaiusculas::AlternaCapsLock()
+{
+    m_caps = !m_caps;
+    m_shift = false;
+    Mostra();
+}
+
+void TMaiusculas::Mostra() const
+{
+    TecladoTouch::MostraCaixa(m_form, Maiusculas(), Maiusculas());
+    if (auto *b = m_form->findChild<TBlendedButton *>(QStringLiteral("sbtShift")))
+        b->SetDown(m_shift);
+    if (auto *b = m_form->findChild<TBlendedButton *>(QStringLiteral("sbtCapsLock")))
+        b->SetDown(m_caps);
+}
+
+QChar TMaiusculas::Digita(QChar c)
+{
+    const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    if (letra)
+        c = Maiusculas() ? c.toUpper() : c.toLower();
+    if (m_shift && (letra || c == QChar(0xC7) || c == QChar(0xE7))) {
+        m_shift = false;
+        Mostra();
+    }
+    return c;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "runtime/Atu_tabelas.h"
 
-#include "common/Srv_Zov00000_Cache.h"
+#include "common/Srv_Zov00000.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataPacket.h"
 #include "platform/Database.h"

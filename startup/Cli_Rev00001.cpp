@@ -23,8 +23,6 @@
 #include "runtime/Trad_utl.h"
 #include "startup/Cli_Rev00501.h"
 #include "startup/Cli_Rev10000.h"
-#include "startup/Cli_Rev10000_Acesso.h"
-#include "startup/ImportaTabelas.h"
 #include "startup/Placeholders.h"
 #include "startup/Srv_Zov00001.h"
 #include "startup/Srv_Zov10000.h"
@@ -154,27 +152,32 @@ TServicosLogin::TServicosLogin()
     StartImpFiscal = [](const QString &e) { return ::StartImpFiscal(e); };
     IniciaImp = [](bool l) { return ::IniciaImp(l); };
     Atu_TotGeral = [](const QString &m) { return ::Atu_TotGeral(m); };
-    DadosUltimaRedZ = [] { return QString(); };
+    DadosUltimaRedZ = [] {
+        QString dados;
+        return ::DadosUltimaRedZ(dados) ? dados.trimmed() : QString();
+    };
     Estado_HorVerao = [] { return ::Estado_HorVerao(); };
     Muda_Horario = [] { return ::Muda_Horario(); };
-    // The printer's state, tax rates and pending Z reductions come with the
-    // fiscal day; until then a printer that started is taken as ready.
-    IniciaImpressora = [](TfrmLogin &, bool &pendenteZ) {
-        NaoDisponivel("IniciaImpressora");
+    IniciaImpressora = [](TfrmLogin &l, bool &pendenteZ) {
         pendenteZ = false;
-        return ::ImpFiscalOK();
+        return ::IniciaImpressora(S("RES"), QString(), QString(), QString(), l.cdsConfTipoReceRev, l.cdsAliqImpFisRev,
+                                  pendenteZ, l.cdsReducaoZ, l.cdsFormPgtoZ, l.cdsImpostoRedZ, l.cdsTotNFiscRedZ);
     };
-    Reducao_Z = [] { return NaoDisponivel("Reducao_Z"), false; };
+    Reducao_Z = [] { return ::Reducao_Z(QString()); };
     geraCatGenerica = [](TfrmLogin &) { NaoDisponivel("geraCatGenerica"); };
     SetExportRedZ = [](TfrmLogin &) { return TServerResult::Error(NaoConfigurado(S("SetExportRedZ"))); };
-    CarregaRecebimento = [](TClientDataSet *) { NaoDisponivel("CarregaRecebimento"); };
-    CarregaTotalizador = [](TClientDataSet *) { NaoDisponivel("CarregaTotalizador"); };
+    CarregaRecebimento = [](TClientDataSet *t) { ::CarregaRecebimento(t); };
+    CarregaTotalizador = [](TClientDataSet *t) { ::CarregaTotalizador(t); };
     GeraReciboSangria = [](TfrmLogin &) { return NaoDisponivel("GeraReciboSangria"), QString(); };
-    ImprimeLeituraX = [] { return NaoDisponivel("ImprimeLeituraX"), false; };
-    Suprimento = [](double) { return NaoDisponivel("Suprimento"), false; };
-    Nr_Cupom = [] { return ::NrCupom; };
-    NumeroOperacoesNaoFiscais = [] { return NaoDisponivel("NumeroOperacoesNaoFiscais"), QString(); };
-    DataMoviFiscal = [] { return QDateTime::currentDateTime(); };
+    ImprimeLeituraX = [] { return ::ImprimeLeituraX(); };
+    Suprimento = [](double v) { return ::Suprimento(v, false); };
+    Nr_Cupom = [] { return ::Nr_Cupom(); };
+    NumeroOperacoesNaoFiscais = [] {
+        QString gnf;
+        ::NumeroOperacoesNaoFiscais(gnf);
+        return gnf;
+    };
+    DataMoviFiscal = [] { return ::DataMoviFiscal(); };
     setGravaCupomInicial = [](const QString &, const QString &, const QString &, const QDateTime &) {
         return TServerResult::Error(NaoConfigurado(S("setGravaCupomInicial")));
     };

@@ -10,7 +10,6 @@
 #include "runtime/TouchControls.h"
 #include "runtime/Trad_utl.h"
 #include "startup/Cli_Rev10000.h"
-#include "startup/Cli_Rev10000_Acesso.h"
 #include "startup/Srv_Zov00001.h"
 #include "startup/Srv_Zov01100.h"
 

@@ -1,32 +1,38 @@
 #include "startup/Cli_Rev10000.h"
 
+#include "common/Cli_rev00003.h"
 #include "common/Cli_rev00010.h"
 #include "common/Gpe00005.h"
 #include "platform/Application.h"
 #include "platform/ClientDataSet.h"
+#include "platform/Database.h"
+#include "platform/Exceptions.h"
 #include "platform/Formatting.h"
 #include "platform/HostName.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/WinServices.h"
+#include "runtime/Atu_tabelas.h"
 #include "runtime/Consiste.h"
+#include "runtime/Criptografa.h"
 #include "runtime/Dbgeralzov.h"
 #include "runtime/Messagesgerais.h"
 #include "runtime/NetConnection.h"
 #include "runtime/Trad_utl.h"
 #include "startup/Cli_Rev00001.h"
 #include "startup/Cli_Rev00501.h"
-#include "startup/Cli_Rev10000_Acesso.h"
-#include "startup/ImportaTabelas.h"
 #include "startup/Placeholders.h"
 #include "startup/Srv_Zov00001.h"
 #include "startup/Srv_Zov10000.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // Globals
@@ -106,9 +112,15 @@ const TMessages &Catalogo()
     return msg;
 }
 
-void Erro(const QString &texto)
+// With details the dialog offers them behind its details button.
+void Erro(const QString &texto, const QString &detalhes = {})
 {
-    Mensagem(texto, QString(), S("N"), S("N"), tpErro, QString(), stIdEsquema);
+    Mensagem(texto, detalhes, detalhes.isEmpty() ? S("N") : S("S"), S("N"), tpErro, QString(), stIdEsquema);
+}
+
+void Info(const QString &texto)
+{
+    Mensagem(texto, QString(), S("N"), S("N"), tpInformacao, QString(), stIdEsquema);
 }
 
 QString MensagemDe(const std::exception &e)
@@ -1060,3 +1072,409 @@ int IniProc(int argc, char **argv)
     CriaPrincipal();
     return 0;
 }
+
+// ---------------------------------------------------------------------------
+// Access rights and passwords
+
+namespace {
+
+// Reads a packet into the main window's data set when there is one, or into
+// a set of the call.
+TClientDataSet *Destino(TClientDataSet *daJanela, std::unique_ptr<TClientDataSet> &local)
+{
+    if (daJanela)
+        return daJanela;
+    local = std::make_unique<TClientDataSet>();
+    return local.get();
+}
+
+}  // namespace
+
+TServicosAcesso::TServicosAcesso()
+{
+    AlteraSenha = [](const QString &operador) {
+        // The password-change dialog lives in its own unit; until it is there
+        // the change cannot be made.
+        GravaLog(S("LogAcesso"), S("Troca de senha não disponível nesta versão (operador %1)").arg(operador));
+        return false;
+    };
+    Hoje = [] { return QDate::currentDate(); };
+}
+
+TServicosAcesso &ServicosAcesso()
+{
+    static TServicosAcesso s;
+    return s;
+}
+
+void RestauraServicosAcesso()
+{
+    ServicosAcesso() = TServicosAcesso();
+}
+
+QString ControleAcess(int funcao)
+{
+    if (funcao < 1 || funcao > stDSSENHACAIXA.size())
+        return S("N");
+    const QString flag = stDSSENHACAIXA.mid(funcao - 1, 1).trimmed();
+    return flag.isEmpty() ? S("N") : flag;
+}
+
+bool VerificaAcesso(int funcao)
+{
+    stCdOpeResp.clear();
+    const QString flag = funcao == 99 ? S("C") : ControleAcess(funcao);
+    if (flag == QLatin1String("S"))
+        return true;
+    if (flag == QLatin1String("C"))
+        return ServicosInicio().CriaVerifOper(stImgFundo, QString::number(funcao), S("S"));
+    return false;
+}
+
+bool ControleSenha(const QString &operador)
+{
+    if (Rev_IDUTCTRLSEN != QLatin1String("S") || Rev_IDUTCTRSENOP != QLatin1String("S"))
+        return true;
+
+    const QString codigo = Ajusta(operador, 12);
+    std::unique_ptr<TClientDataSet> local;
+    TClientDataSet *cds = Destino(frmPrincipal ? frmPrincipal->cdsOperador : nullptr, local);
+    const TServerResult r = MensagemMetodo(Srv_Zov00001::getValOperador(codigo, stFilialLogin), true, 0,
+                                           S("getValOperador"), kUnidade, codigo + S("-") + stFilialLogin,
+                                           stIdEsquema);
+    cds->SetData(r.AsPacket());
+    cds->First();
+    if (cds->IsEmpty())
+        return true;  // nothing to rule on; stage 0 already refused unknown codes
+
+    TServicosAcesso &sv = ServicosAcesso();
+    if (cds->FieldByName(S("IDSTATUSENHA")).AsString() == QLatin1String("B")) {
+        Info(Catalogo().Msg(S("Prim_Login")));
+        if (!sv.AlteraSenha(codigo))
+            return false;
+        MensagemMetodo(Srv_Zov00001::setAlteraAcesso(codigo, QDateTime::currentDateTime()), true, 0,
+                       S("setAlteraAcesso"), kUnidade, codigo, stIdEsquema);
+        return true;
+    }
+
+    const QDateTime ultima = cds->FieldByName(S("DTULTATUSENH")).AsDateTime();
+    if (cds->FieldByName(S("DTULTATUSENH")).IsNull() || !ultima.isValid())
+        return true;
+    const QDate alterada = ultima.date();
+    const QDate hoje = sv.Hoje();
+    const QDate expira = alterada.addDays(Rev_NRDIASEXPSEN);
+    if (hoje < expira.addDays(-Rev_NRDIASAVISO)) {
+        if (hoje < expira)
+            return true;
+        // A negative warning period can leave an expired password here: it
+        // must still be changed before the operator goes on.
+        Info(Catalogo().Msg(S("Senha_Expirou")));
+        return sv.AlteraSenha(codigo);
+    }
+    const qint64 dias = hoje.daysTo(expira);
+    if (dias < 0) {
+        Info(Catalogo().Msg(S("Senha_Exp_Altera")));
+        return sv.AlteraSenha(codigo);
+    }
+    QString pergunta = Catalogo().Msg(dias > 1 ? S("Aviso_Expira") : S("Aviso_Expira1"));
+    pergunta.replace(S("%S"), QString::number(dias));
+    if (!Mensagem(pergunta, QString(), S("N"), S("S"), tpPergunta, QString(), stIdEsquema))
+        return true;
+    return sv.AlteraSenha(codigo);
+}
+
+bool ControleSenhOper(const QString &, const QString &garcom)
+{
+    if (StIdUtlSenhaOPER != QLatin1String("S"))
+        return true;
+
+    std::unique_ptr<TClientDataSet> localGarcom, localOper;
+    TClientDataSet *garcons = Destino(frmPrincipal ? frmPrincipal->cdsComMesaGarcom : nullptr, localGarcom);
+    TClientDataSet *operadores = Destino(frmPrincipal ? frmPrincipal->cdsComMesaOper : nullptr, localOper);
+    garcons->SetData(MensagemMetodo(Srv_Zov00001::getGarcom(garcom), true, 0, S("getGarcom"), kUnidade, S("T"),
+                                    stIdEsquema)
+                         .AsPacket());
+    operadores->SetData(
+        MensagemMetodo(Srv_Zov00001::getOperador(), true, 0, S("getOperador"), kUnidade, QString(), stIdEsquema)
+            .AsPacket());
+    garcons->First();
+    const QString caption = garcons->IsEmpty() ? garcom
+                                               : garcons->FieldByName(S("CDVENDEDOR")).AsString() + S(" - ") +
+                                                     garcons->FieldByName(S("NMFANVEN")).AsString();
+    QString senha;
+    if (!TecladoNumerico(senha, caption, Catalogo().Msg(S("Inf_Oper")), Catalogo().Msg(S("Oper_Deve")), 10, false,
+                         false, true, QString()))
+        Abort();
+    const QString operador = garcons->IsEmpty() ? QString() : garcons->FieldByName(S("CDOPERADOR")).AsString();
+    if (!operador.isEmpty() && operadores->Locate(S("CDOPERADOR"), operador) &&
+        SenhaOK(senha, operadores->FieldByName(S("CDSENHOPER")).AsString()))
+        return true;
+    Mensagem(Catalogo().Msg(S("SENHA_INC")), QString(), S("N"), S("N"), tpErro, QString(), stIdEsquema);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Processing mode and table import
+
+namespace ImportaTabelas {
+namespace {
+
+// The registry value, under the web client key, that holds the date of the
+// last import from the store server.
+const QString kLogZov = QStringLiteral("LOGZOV");
+
+TServerResult verificaVendasLocal(const QString &filial, const QString &caixa)
+{
+    try {
+        TADOConnection &c = rdmPrincipal->adcPrincipal;
+        TADOQuery q(&c, TSqlText("SELECT CDFILIAL, CDCAIXA, DTABERCAIX, DTFECHCAIX FROM TURCAIXA "
+                                 "WHERE CDFILIAL = :P_CDFILIAL AND CDCAIXA = :P_CDCAIXA "
+                                 "AND DTFECHCAIX IS NOT NULL AND COALESCE(IDIMPTCAIXA, 'N') <> 'S' "
+                                 "ORDER BY DTABERCAIX"));
+        q.Bind(QStringLiteral("P_CDFILIAL"), filial).Bind(QStringLiteral("P_CDCAIXA"), caixa);
+        q.Open();
+        return TServerResult::Packet(q.Packet());
+    } catch (const std::exception &e) {
+        return TServerResult::Error(QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace
+
+TServicos::TServicos()
+    : getBuscaProcess(&ContaTabelas),
+      VerificaVendas(&verificaVendasLocal),
+      EscolheArquivo([](QWidget *owner, const QString &titulo, const QString &filtro) {
+          return QFileDialog::getOpenFileName(owner, titulo, QString(), filtro);
+      }),
+      aplicaProcedures([] { return true; }),  // procedures are routines of the program
+      AtualizaBPL([](const QString &, const QString &) { return false; }),
+      ChamaJUP([] { MostraTelaProvisoria(QStringLiteral("ChamaJUP"), {QStringLiteral("false")}); }),
+      Hoje([] { return QDate::currentDate(); })
+{
+}
+
+TServicos &Servicos()
+{
+    static TServicos s;
+    return s;
+}
+
+void RestauraServicos()
+{
+    Servicos() = TServicos();
+}
+
+TServerResult ContaTabelas()
+{
+    try {
+        if (!rdmPrincipal)
+            throw EADOError(QStringLiteral("Conexão principal com o banco de dados não criada"));
+        TADOQuery q(&rdmPrincipal->adcPrincipal,
+                    TSqlText::PerEngine(QStringLiteral("SELECT COUNT(*) AS CONTAB FROM sqlite_master "
+                                                       "WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"),
+                                        QStringLiteral("SELECT COUNT(*) AS CONTAB FROM information_schema.tables "
+                                                       "WHERE table_schema = current_schema() "
+                                                       "AND table_type = 'BASE TABLE'")));
+        q.Open();
+        return TServerResult::Packet(q.Packet());
+    } catch (const std::exception &e) {
+        return TServerResult::Error(QString::fromUtf8(e.what()));
+    }
+}
+
+QString BuscaTipoProcessamento()
+{
+    QString modo = QStringLiteral("LOCAL");
+    try {
+        const TServerResult r = MensagemMetodo(Servicos().getBuscaProcess(), true, 0, QStringLiteral("getBuscaProcess"),
+                                               kUnidade, QString(), stIdEsquema);
+        TClientDataSet cdsVerifiProcess;
+        cdsVerifiProcess.SetData(r.AsPacket());
+        if (cdsVerifiProcess.Active() && !cdsVerifiProcess.IsEmpty() &&
+            cdsVerifiProcess.FieldByName(QStringLiteral("CONTAB")).AsInteger() >= 500)
+            modo = QStringLiteral("SERVIDOR");
+    } catch (const EAbort &) {
+        // already shown by MensagemMetodo
+    } catch (const Exception &e) {
+        Erro(e.Message());
+    } catch (const std::exception &e) {
+        Erro(QString::fromUtf8(e.what()));
+    }
+    return modo;
+}
+
+bool PrimeiraImportacao()
+{
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKey(QString::fromLatin1(sWebCliKey), false))
+        return true;
+    const QDate hoje = Servicos().Hoje();
+    if (!reg.ValueExists(kLogZov)) {
+        reg.WriteDate(kLogZov, hoje);
+        return true;
+    }
+    try {
+        return hoje > reg.ReadDate(kLogZov);
+    } catch (const ERegistryException &) {
+        reg.DeleteValue(kLogZov);
+        reg.WriteDate(kLogZov, hoje);
+        return true;
+    }
+}
+
+void GravaUltimaImportacao()
+{
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    if (reg.OpenKey(QString::fromLatin1(sWebCliKey), true))
+        reg.WriteDate(kLogZov, Servicos().Hoje());
+}
+
+bool ImportaDadosServidor(const QString &nomeCaixa, const QString &loja, bool flag, QWidget *owner)
+{
+    bool resultado = false;
+    try {
+        if (!dtmBaixaDados)
+            dtmBaixaDados = new TdtmBaixaDados();
+        TClientDataSet &par = dtmBaixaDados->cdsParametros;
+        par.EmptyDataSet();
+        par.Append();
+        par.FieldByName(QStringLiteral("CDFILIAL")).SetAsString(stFilialLogin);
+        par.FieldByName(QStringLiteral("CDCAIXA")).SetAsString(stCaixaAber);
+        par.FieldByName(QStringLiteral("NMCAIXA")).SetAsString(nomeCaixa);
+        par.FieldByName(QStringLiteral("CDLOJA")).SetAsString(loja);
+        par.Post();
+        UpdateProgress(owner ? owner : frmPrincipal, Catalogo().Msg(S("IMPORT_SERVIDOR")), 0, 0, false);
+        if (CriaBaixaDados(flag, false))
+            resultado = ChamaExportaDados(par, flag, true);
+        // Tried today, successfully or not: the login won't try again today.
+        GravaUltimaImportacao();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        Erro(e.Message() + QLatin1Char('\n') + Catalogo().Msg(S("ERRO_CONEX")));
+    } catch (const std::exception &e) {
+        Erro(QString::fromUtf8(e.what()) + QLatin1Char('\n') + Catalogo().Msg(S("ERRO_CONEX")));
+    }
+    UpdateProgress(owner ? owner : frmPrincipal, QString(), 0, 0, true);
+    LiberaBaixaDados();
+    return resultado;
+}
+
+bool ImpArqTabelas(const QString &nomeCaixa, const QString &loja, const QString &conexao, bool qualquerCaixa)
+{
+    for (const QString &pasta : {MapPath(DsDirCad() + QStringLiteral("Dados")), DirTabelasZov()}) {
+        if (!ForceDirectories(pasta)) {
+            Erro(Catalogo().Msg(S("Ope_Dir_Inv")).replace(QStringLiteral("%s"), pasta));
+            return false;
+        }
+    }
+    const QString escolhido = Servicos().EscolheArquivo(frmPrincipal, Catalogo().Msg(S("Titulo_OpenDialog")),
+                                                        QStringLiteral("Zip File (*.zip);;All Files (*)"));
+    if (escolhido.isEmpty())
+        return false;
+
+    // Branch and till come from the name only when it has the archive's form.
+    const QString nome = QFileInfo(escolhido).fileName();
+    QString filial, caixa;
+    if (!qualquerCaixa) {
+        filial = stFilialLogin;
+        caixa = stCaixaAber;
+        if (nome.compare(NomeArquivoTabelas(filial, caixa), Qt::CaseInsensitive) != 0) {
+            Erro(Catalogo().Msg(S("Imp_Arq_Inv")));
+            return false;
+        }
+    } else if (!ValidaNomeArquivoTabelas(nome, &filial, &caixa)) {
+        Erro(Catalogo().Msg(S("Imp_Arq_Inv")));
+        return false;
+    }
+    const QString preparado = DirTabelasZov() + NomeArquivoTabelas(filial, caixa);
+    if (QFileInfo(escolhido).absoluteFilePath() != QFileInfo(preparado).absoluteFilePath()) {
+        QFile::remove(preparado);
+        if (!QFile::copy(escolhido, preparado)) {
+            Erro(Catalogo().Msg(S("IMPARQ_NOT")), escolhido);
+            return false;
+        }
+    }
+
+    TClientDataSet cdsCaixaTemp(QStringLiteral("cdsCaixaTemp"));
+    TFieldDefs &d = cdsCaixaTemp.FieldDefs();
+    d.Add(QStringLiteral("CDFILIAL"), ftString, 4);
+    d.Add(QStringLiteral("CDCAIXA"), ftString, 3);
+    d.Add(QStringLiteral("NMCAIXA"), ftString, 30);
+    d.Add(QStringLiteral("CDLOJA"), ftString, 10);
+    d.Add(QStringLiteral("DSSTRINGCON"), ftString, 250);
+    d.Add(QStringLiteral("IDIMPCAIXA"), ftString, 1);
+    d.Add(QStringLiteral("SERVIDOR"), ftString, 100);
+    cdsCaixaTemp.CreateDataSet();
+    cdsCaixaTemp.AddIndex(QStringLiteral("idxCaixa"), QStringLiteral("CDCAIXA"));
+    cdsCaixaTemp.SetIndexName(QStringLiteral("idxCaixa"));
+    cdsCaixaTemp.AppendRecord({filial, caixa, nomeCaixa, loja, conexao, QVariant(), QVariant()});
+
+    bool resultado = false;
+    try {
+        if (ChamaRestArquivo(filial, caixa)) {
+            const QString pasta = DirTabelasZov();
+            TClientDataSet cdsAtuTabArq, cdsAtuConstArq;
+            const QString estrutura = pasta + QStringLiteral("struct.cds");
+            const QString restricoes = pasta + QStringLiteral("constraints.cds");
+            if (QFile::exists(estrutura)) {
+                cdsAtuTabArq.LoadFromFile(estrutura);
+                QFile::remove(estrutura);
+                if (QFile::exists(restricoes)) {
+                    cdsAtuConstArq.LoadFromFile(restricoes);
+                    QFile::remove(restricoes);
+                }
+                ConvertTableStructMSDE(cdsAtuTabArq.Data(),
+                                       cdsAtuConstArq.Active() ? cdsAtuConstArq.Data() : QByteArray(), true);
+                Servicos().aplicaProcedures();
+            }
+            try {
+                resultado = ChamaExportaDados(cdsCaixaTemp, true, false);
+            } catch (const EAbort &) {
+                throw;
+            } catch (const std::exception &e) {
+                Erro(Catalogo().Msg(S("IMPARQ_NOT")), QString::fromUtf8(e.what()));
+            }
+            if (resultado)
+                QFile::remove(preparado);
+            if (qualquerCaixa)
+                Servicos().AtualizaBPL(filial, caixa);
+        }
+    } catch (const EAbort &) {
+        // An off-line program update ends the program: the main window decides.
+        throw;
+    } catch (const Exception &e) {
+        Erro(e.Message());
+    } catch (const std::exception &e) {
+        Erro(QString::fromUtf8(e.what()));
+    }
+    return resultado;
+}
+
+void VerificaExpVendas(const QString &modo)
+{
+    TClientDataSet cdsVerifVendas;
+    const TServerResult r = Servicos().VerificaVendas(stFilialLogin, stCaixaAber);
+    if (r.IsError()) {
+        Erro(r.ErrorText());
+        return;
+    }
+    if (!r.IsPacket())
+        return;
+    cdsVerifVendas.SetData(r.AsPacket());
+    if (!cdsVerifVendas.Active() || cdsVerifVendas.IsEmpty())
+        return;
+    const QString m = modo.trimmed().toUpper();
+    if (m == QLatin1String("S")) {
+        Mensagem(Catalogo().Msg(S("VerifExpVendas")), QString(), QStringLiteral("N"), QStringLiteral("N"), tpInformacao, QString(),
+                 stIdEsquema);
+        Servicos().ChamaJUP();
+    } else if (m == QLatin1String("O")) {
+        if (Mensagem(Catalogo().Msg(S("Atu_Vendas")), QString(), QStringLiteral("N"), QStringLiteral("S"), tpPergunta, QString(),
+                     stIdEsquema))
+            Servicos().ChamaJUP();
+    }
+    cdsVerifVendas.Close();
+}
+
+}  // namespace ImportaTabelas

@@ -53,8 +53,8 @@ void CancelaTefDed(const QString &ipSitef, const QString &lojaTef, const QString
                    TClientDataSet *ultTef);
 
 // The login (Cli_Rev00001), the supervisor permission (Cli_Rev00501), the
-// rights check (Cli_Rev10000_Acesso), the processing mode and table import
-// (ImportaTabelas) and the cache structure (Dbgeralzov) are real units now.
+// rights check, the processing mode and table import (Cli_Rev10000) and the
+// cache structure (Dbgeralzov) are real units now.
 // Translation files of the shared package.
 void UpdateTradFiles();
 

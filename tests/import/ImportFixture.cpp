@@ -6,7 +6,6 @@
 #include "runtime/Geralzov.h"
 #include "runtime/Zov_quorvia.h"
 #include "startup/Cli_Rev10000.h"
-#include "startup/ImportaTabelas.h"
 #include "startup/Srv_Zov10000.h"
 
 TEmptyTill::TEmptyTill() : m_filial(stFilialLogin), m_caixa(stCaixaAber)

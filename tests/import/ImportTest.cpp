@@ -3,7 +3,6 @@
 #include "platform/Settings.h"
 #include "runtime/Atu_tabelas.h"
 #include "startup/Cli_Rev10000.h"
-#include "startup/ImportaTabelas.h"
 #include "support/ScreenHarness.h"
 #include "tests/import/ImportFixture.h"
 

@@ -1,5 +1,5 @@
 // Refresh of the local master tables from their staging tables.
-#include "common/Srv_Zov00000_Cache.h"
+#include "common/Srv_Zov00000.h"
 #include "runtime/Dbgeralzov.h"
 #include "tests/db/DbFixture.h"
 

@@ -7,7 +7,6 @@
 #include "startup/Cli_Rev00001.h"
 #include "startup/Cli_Rev00501.h"
 #include "startup/Cli_Rev10000.h"
-#include "startup/Cli_Rev10000_Acesso.h"
 #include "support/ScreenHarness.h"
 
 #include <QTest>

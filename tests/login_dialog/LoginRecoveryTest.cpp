@@ -9,7 +9,6 @@
 #include "startup/Cli_Rev00001.h"
 #include "startup/Cli_Rev00501.h"
 #include "startup/Cli_Rev10000.h"
-#include "startup/Cli_Rev10000_Acesso.h"
 #include "startup/Srv_Zov00001.h"
 #include "support/ScreenHarness.h"
 #include "tests/login_dialog/LoginFixture.h"

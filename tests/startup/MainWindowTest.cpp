@@ -406,6 +406,7 @@ TEST_F(MainWindowTest, StartRunsToTheFirstScreen)
         return true;
     };
     ScreenHarness h;
+    h.Allow(S("TfrmPrincipal"));
     Janela().ShowModal();
     EXPECT_TRUE(h.Verify());
     EXPECT_EQ(m_chamadas, (QStringList{S("Login"), S("VendaCons B 1")}));
@@ -420,6 +421,7 @@ TEST_F(MainWindowTest, StartRunsToTheFirstScreen)
 TEST_F(MainWindowTest, LeavingTheLoginClosesTheWindow)
 {
     ScreenHarness h;
+    h.Allow(S("TfrmPrincipal"));
     Janela().ShowModal();  // Login answers false: nobody logged in
     EXPECT_TRUE(h.Verify());
     EXPECT_EQ(m_chamadas, QStringList{S("Login")});
@@ -431,6 +433,7 @@ TEST_F(MainWindowTest, WrongShortDateFormatBlocksTheStart)
     const QString antes = FormatSettings.ShortDateFormat;
     FormatSettings.ShortDateFormat = S("d/m/yy");
     ScreenHarness h;
+    h.Allow(S("TfrmPrincipal"));
     h.Expect(S("TfrmMensagem"), S("Formato de data do Windows")).Click(S("tcbOk"));
     Janela().ShowModal();
     FormatSettings.ShortDateFormat = antes;
@@ -442,6 +445,7 @@ TEST_F(MainWindowTest, StartupErrorIsShownAndClosesTheWindow)
 {
     ServicosInicio().Login = [](TfrmPrincipal &) -> QVariant { throw Exception(S("falha de teste no login")); };
     ScreenHarness h;
+    h.Allow(S("TfrmPrincipal"));
     h.Expect(S("TfrmMensagem"), S("falha de teste no login")).Click(S("tcbOk"));
     Janela().ShowModal();
     EXPECT_TRUE(h.Verify(2000));

@@ -5,7 +5,6 @@
 #include "runtime/Atu_tabelas.h"
 #include "runtime/NetConnection.h"
 #include "startup/Cli_Rev10000.h"
-#include "startup/ImportaTabelas.h"
 #include "support/ScreenHarness.h"
 #include "tests/import/ImportFixture.h"
 

@@ -178,6 +178,9 @@ void ScreenHarness::Poll()
     for (const Handled &h : std::as_const(m_handled))
         if (h.dialog == modal)
             return;
+    if (m_allowed.contains(QString::fromLatin1(modal->metaObject()->className())) ||
+        m_allowed.contains(modal->objectName()))
+        return;
 
     if (m_steps.empty() || !Matches(modal, m_steps.front())) {
         const QString expected = m_steps.empty()

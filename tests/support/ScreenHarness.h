@@ -62,6 +62,9 @@ public:
 
     // Expects the next modal window; `text` empty matches any text.
     Step &Expect(const QString &classOrObjectName, const QString &text = QString());
+    // The screen under test, shown modally by the test itself: never taken
+    // for an unexpected dialog, never answered.
+    void Allow(const QString &classOrObjectName) { m_allowed << classOrObjectName; }
     // Processes events until every step is done (or waitMs passes); fails
     // for each step still waiting. True when nothing went wrong.
     bool Verify(int waitMs = 0);
@@ -107,6 +110,7 @@ private:
     std::deque<Step> m_steps;  // steps stay put while more are added
     QList<Handled> m_handled;
     QStringList m_failures;
+    QStringList m_allowed;
     std::unique_ptr<QTimer> m_timer;
     std::unique_ptr<QObject> m_hideWatch;  // forgets answered windows once hidden
 };
