@@ -4,6 +4,10 @@
 //   posdemo --pg "host=H port=P dbname=D user=U [password=X]" [--dir <folder>]
 //           (with --dir the PostgreSQL settings are saved for the till there)
 //   --schema-only   create the tables, load nothing
+// With --dir the till's identification file "Vendral.cds" (branch 0001, till
+// 001) is written too, unless the folder already has one.
+#include "fiscal/Gpe00000.h"
+#include "platform/ClientDataSet.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSchema.h"
 #include "platform/Paths.h"
@@ -13,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -49,6 +54,23 @@ TConnectionSettings pgSettings(const QString &text)
             throw Exception(QStringLiteral("Parâmetro de conexão desconhecido: %1").arg(k));
     }
     return s;
+}
+
+// The demo till's identification: branch and till of the demo store.
+void writeTillIdentification()
+{
+    const QString file = DsDirCad() + QStringLiteral("Vendral.cds");
+    if (QFile::exists(file))
+        return;
+    TClientDataSet vendral(QStringLiteral("cdsZovImpIni"));
+    DefineCamposVendral(vendral);
+    vendral.CreateDataSet();
+    vendral.Append();
+    vendral.FieldByName(QStringLiteral("CDFILIAL")).SetAsString(QStringLiteral("0001"));
+    vendral.FieldByName(QStringLiteral("CDCAIXA")).SetAsString(QStringLiteral("001"));
+    vendral.Post();
+    vendral.SaveToFile(file);
+    std::printf("Identificação do caixa gravada em %s.\n", qPrintable(file));
 }
 
 }  // namespace
@@ -108,6 +130,8 @@ int main(int argc, char **argv)
                             qPrintable(s.Engine == TDbEngine::SQLite ? s.File : s.Host + QLatin1Char('/') + s.Database));
             }
         }
+        if (!dir.isEmpty())
+            writeTillIdentification();
     } catch (const Exception &e) {
         std::fprintf(stderr, "posdemo: %s\n", qPrintable(e.Message()));
         return 1;
