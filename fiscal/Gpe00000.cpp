@@ -12,14 +12,18 @@
 #include "platform/Application.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exceptions.h"
+#include "platform/Formatting.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "runtime/Consiste.h"
+#include "runtime/Criptografa.h"
 #include "runtime/Trad_utl.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSet>
 #include <array>
+#include <memory>
 
 // --- shared state ------------------------------------------------------------
 
@@ -130,6 +134,27 @@ const TLinha kTabela[] = {
     {TOperacaoEcf::Cancela_Ultimo_Item, {"1,2,14,18-21,27", "all,10-13", "all", "-", "-", "22", "23", "-"}},
     {TOperacaoEcf::Estado_HorVerao, {"all", "all", "-", "15", "-", "22", "23", "-"}},
     {TOperacaoEcf::Muda_Horario, {"all", "all", "-", "15", "-", "22", "23", "-"}},
+    {TOperacaoEcf::CarregaRecebimento, {"all", "all", "all", "15", "16", "22", "23", "-"}},
+    {TOperacaoEcf::CarregaTotalizador, {"all", "all", "all", "15", "-", "22", "23", "-"}},
+    {TOperacaoEcf::CarregaAliquota, {"all", "all", "all", "15", "-", "22", "23", "-"}},
+    {TOperacaoEcf::VerificaTotalizador, {"all", "all", "all", "-", "-", "22", "23", "-"}},
+    {TOperacaoEcf::Retorno_Aliquotas, {"all", "-", "all", "-", "-", "22", "23", "-"}},
+    {TOperacaoEcf::AbreCupom, {"1,2,9,14,18-21,27", "all", "all", "15", "16", "22", "23", "26"}},
+    {TOperacaoEcf::VendaItem, {"1,2,9,14,18-21,27", "all", "all", "15", "fixed", "22", "23", "26"}},
+    {TOperacaoEcf::FechaCupom, {"all", "all", "24", "15", "-", "22", "23", "26"}},
+    {TOperacaoEcf::Cancela_Cupom, {"all", "all", "all", "15", "-", "22", "23", "-"}},
+    {TOperacaoEcf::Cancela_Item_Generico, {"1,2,14,18-21,27", "all", "all", "-", "-", "22", "23", "-"}},
+    {TOperacaoEcf::Cancela_Item, {"9", "-", "-", "15", "-", "-", "-", "-"}},
+    {TOperacaoEcf::Nr_Cupom, {"all", "all", "24", "15", "16", "22", "23", "-"}},
+    {TOperacaoEcf::RegistroVenda, {"1,2,14,18-21,27", "-", "-", "-", "-", "-", "-", "-"}},
+    {TOperacaoEcf::CodigoBarra, {"all", "-", "all", "-", "-", "-", "-", "-"}},
+    {TOperacaoEcf::DadosUltimaRedZ, {"14,18-21,27", "-", "24", "-", "-", "22", "23", "-"}},
+    {TOperacaoEcf::DataMoviFiscal, {"all", "17,25", "24", "-", "fixed", "22", "23", "-"}},
+    {TOperacaoEcf::Memoria_Fiscal, {"all", "all", "all", "15", "-", "22", "23", "-"}},
+    {TOperacaoEcf::Leitura_Totais, {"all", "all", "all", "-", "-", "-", "-", "-"}},
+    {TOperacaoEcf::Suprimento, {"all", "all", "all", "15", "16", "22", "23", "26"}},
+    {TOperacaoEcf::Sangria, {"all", "all", "all", "15", "16", "22", "23", "fixed"}},
+    {TOperacaoEcf::ContadoresMFD, {"14,18,19,20,27", "-", "-", "-", "-", "-", "-", "-"}},
 };
 
 struct TCelula
@@ -593,6 +618,18 @@ bool Estado_Imp_Tef(int &status, const QString &tipoTef, bool pergunta)
     }
 }
 
+// Reads "ddmmyy" with the year in a window around the current year, so a
+// printer date keeps its century across the turn of one.
+int AnoJanela(int doisDigitos, int anoAtual)
+{
+    int ano = anoAtual / 100 * 100 + doisDigitos;
+    if (ano > anoAtual + 50)
+        ano -= 100;
+    else if (ano <= anoAtual - 50)
+        ano += 100;
+    return ano;
+}
+
 // --- clock ---------------------------------------------------------------------
 
 QString SubtDataHora(const QDateTime &a, const QDateTime &b)
@@ -620,8 +657,8 @@ QDateTime LeDataHoraImpressora(const QString &texto)
         d = QDateTime::fromString(texto.left(10) + ' ' + texto.mid(10, 8), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     else {
         d = QDateTime::fromString(texto.left(10), QStringLiteral("ddMMyyHHmm"));
-        if (d.isValid() && d.date().year() < 2000)
-            d = d.addYears(100);
+        if (d.isValid())
+            d = d.addYears(AnoJanela(d.date().year() % 100, AgoraFiscal().date().year()) - d.date().year());
     }
     if (!d.isValid())
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(texto));
@@ -630,14 +667,14 @@ QDateTime LeDataHoraImpressora(const QString &texto)
 
 QDate LeDataMovimento(const QString &texto)
 {
-    const int seculo = QDate::currentDate().year() / 100 * 100;
+    const int ano = AgoraFiscal().date().year();
     QDate d;
     if (IdTipoImpFis == 23)
-        d = QDate(seculo + texto.mid(8, 2).toInt(), texto.mid(3, 2).toInt(), texto.left(2).toInt());
+        d = QDate(AnoJanela(texto.mid(8, 2).toInt(), ano), texto.mid(3, 2).toInt(), texto.left(2).toInt());
     else if (IdTipoImpFis == 26)
         d = QDate::fromString(texto.left(10), QStringLiteral("dd/MM/yyyy"));
     else
-        d = QDate(seculo + texto.mid(4, 2).toInt(), texto.mid(2, 2).toInt(), texto.left(2).toInt());
+        d = QDate(AnoJanela(texto.mid(4, 2).toInt(), ano), texto.mid(2, 2).toInt(), texto.left(2).toInt());
     if (!d.isValid())
         throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(texto));
     return d;
@@ -666,7 +703,7 @@ bool VerificaData(QString &dataHora, bool lerImpressora)
     try {
         if (!dataHora.trimmed().isEmpty()) {
             const QDateTime impressora = LeDataHoraImpressora(dataHora.trimmed());
-            const QDateTime agora = QDateTime::currentDateTime();
+            const QDateTime agora = AgoraFiscal();
             if (impressora.date() != agora.date()) {
                 MensagemFiscal(MsgFiscal(QStringLiteral("Datadif")), tpErro);
                 resultado = false;
@@ -682,10 +719,10 @@ bool VerificaData(QString &dataHora, bool lerImpressora)
                 }
             }
         }
-        dtDate = stData.trimmed().isEmpty() ? QDateTime(QDate::currentDate(), QTime(0, 0))
+        dtDate = stData.trimmed().isEmpty() ? QDateTime(AgoraFiscal().date(), QTime(0, 0))
                                             : QDateTime(LeDataMovimento(stData.trimmed()), QTime(0, 0));
     } catch (...) {
-        dtDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        dtDate = QDateTime(AgoraFiscal().date(), QTime(0, 0));
     }
     return resultado;
 }
@@ -719,6 +756,759 @@ bool Muda_Horario()
     case TFamiliaEcf::Elgin: return MudaHorario_Elgin();
     case TFamiliaEcf::DataRegis: return MudaHorario_DataRegis();
     default: break;
+    }
+    return false;
+}
+
+// --- printer register, grand total and identification ----------------------
+
+const QString kTotGeralNaoGravado = QStringLiteral("-1");
+
+qint32 ChecksumEcf(const QString &nrEcfCripto, const QString &nrSerieCripto)
+{
+    static const std::array<quint32, 256> tabela = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char b : (nrEcfCripto + nrSerieCripto).toUtf8())
+        crc = tabela[(crc ^ quint8(b)) & 0xFF] ^ (crc >> 8);
+    return qint32(crc ^ 0xFFFFFFFFu);
+}
+
+QString ArquivoRegistroEcf(const QString &caixa, const QString &filial)
+{
+    return DsDirCad() + QStringLiteral("vqx") + caixa + filial + QStringLiteral(".cds");
+}
+
+QString ArquivoVendral()
+{
+    return DsDirCad() + QStringLiteral("Vendral.cds");
+}
+
+void DefineCamposRegistroEcf(TClientDataSet &ds)
+{
+    TFieldDefs &f = ds.FieldDefs();
+    f.Clear();
+    f.Add(QStringLiteral("CDCAIXA"), ftString, 3);
+    f.Add(QStringLiteral("CDFILIAL"), ftString, 4);
+    f.Add(QStringLiteral("IDTIPOIMPFIS"), ftInteger);
+    f.Add(QStringLiteral("NRECFCAIXA"), ftString, 10);
+    f.Add(QStringLiteral("NRSERIEECF"), ftString, 30);
+    f.Add(QStringLiteral("IDSITECFIMPF"), ftString, 1);
+    f.Add(QStringLiteral("CHECKSUM"), ftInteger);
+    f.Add(QStringLiteral("PORTAFISCAL"), ftString, 5);
+    f.Add(QStringLiteral("IDSISCXAIMPF"), ftString, 3);
+    f.Add(QStringLiteral("CAMPO01"), ftString, 1);
+    f.Add(QStringLiteral("CAMPO02"), ftString, 30);
+}
+
+void DefineCamposVendral(TClientDataSet &ds)
+{
+    TFieldDefs &f = ds.FieldDefs();
+    f.Clear();
+    f.Add(QStringLiteral("CDFILIAL"), ftString, 4);
+    f.Add(QStringLiteral("CDCAIXA"), ftString, 3);
+    f.Add(QStringLiteral("IDTIPOIMPFIS"), ftString, 2);
+    f.Add(QStringLiteral("NRECFCAIXA"), ftString, 10);
+    f.Add(QStringLiteral("NRSERIEECF"), ftString, 20);
+    f.Add(QStringLiteral("CHECKSUM"), ftInteger);
+    f.Add(QStringLiteral("PORTAFISCAL"), ftString, 10);
+    f.Add(QStringLiteral("CAMPO01"), ftString, 1);
+    f.Add(QStringLiteral("CAMPO02"), ftString, 20);
+    for (int i = 3; i <= 20; ++i)
+        f.Add(QStringLiteral("CAMPO%1").arg(i, 2, 10, QLatin1Char('0')), ftString, i == 8 ? 15 : 20);
+}
+
+void GravaVendral(TClientDataSet &registro)
+{
+    const QString arquivo = ArquivoVendral();
+    TClientDataSet ini(QStringLiteral("cdsZovImpIni"));
+    if (QFile::exists(arquivo)) {
+        ini.LoadFromFile(arquivo);
+        ini.First();
+        ini.Edit();
+    } else {
+        DefineCamposVendral(ini);
+        ini.CreateDataSet();
+        ini.Append();
+    }
+    for (const char *campo : {"CDFILIAL", "CDCAIXA", "IDTIPOIMPFIS", "NRECFCAIXA", "NRSERIEECF", "PORTAFISCAL",
+                              "CAMPO01", "CAMPO02"}) {
+        const QString nome = QString::fromLatin1(campo);
+        ini.FieldByName(nome).SetAsString(registro.FieldByName(nome).AsString());
+    }
+    ini.FieldByName(QStringLiteral("CHECKSUM")).SetAsInteger(registro.FieldByName(QStringLiteral("CHECKSUM")).AsInteger());
+    ini.Post();
+    ini.SaveToFile(arquivo);
+}
+
+// --- loaders -----------------------------------------------------------------
+
+namespace {
+
+QString Texto(TClientDataSet &ds, const char *campo)
+{
+    return ds.FieldByName(QString::fromLatin1(campo)).AsString();
+}
+
+// Serial and ECF number as the till compares them, by model and loader.
+void AjustaIdentificacao(int modelo, bool vendral, QString &serie, QString &ecf)
+{
+    static const QSet<int> registro20 = {14, 18, 19, 21, 27};
+    static const QSet<int> vendral20 = {14, 18, 19, 21, 22, 24, 27};
+    if (modelo == 20) {
+        serie = serie.left(15);
+        ecf = Ajusta(ecf, 4);
+    } else if (vendral ? vendral20.contains(modelo) : registro20.contains(modelo)) {
+        serie = serie.left(20);
+        ecf = Ajusta(ecf, 4);
+    } else if (vendral && modelo == 23) {
+        serie = serie.left(20);
+    }
+}
+
+QVariant Carrega(const QString &filial, const QString &caixa, bool vendral)
+{
+    TdtmCupomFiscal *dm = CriaDtmCupomFiscal();
+    stAtuFili = filial;
+    stAtuCaixa = caixa;
+    const QString arquivo = vendral ? ArquivoVendral() : ArquivoRegistroEcf(caixa, filial);
+    if (!QFile::exists(arquivo))
+        return MsgFiscal(QStringLiteral("Arq_ECF"));
+    TClientDataSet &chk = *dm->cdsCheckECF;
+    TClientDataSet &cx = *dm->cdsECFCaixa;
+    QVariant resultado;
+    try {
+        chk.LoadFromFile(arquivo);
+        cx.EmptyDataSet();
+        for (chk.First(); !chk.Eof(); chk.Next()) {
+            if (!vendral && Texto(chk, "IDSITECFIMPF") != QLatin1String("A"))
+                continue;
+            if (Texto(chk, "CDFILIAL") != filial) {
+                resultado = MsgFiscal(QStringLiteral("ArqConfig_Inv1")).replace(QLatin1String("%s"), arquivo);
+                break;
+            }
+            if (Texto(chk, "CDCAIXA") != caixa) {
+                resultado = MsgFiscal(QStringLiteral("ArqConfig_Inv2")).replace(QLatin1String("%s"), arquivo);
+                break;
+            }
+            const QString ecfCripto = Texto(chk, "NRECFCAIXA");
+            const QString serieCripto = Texto(chk, "NRSERIEECF");
+            if (chk.FieldByName(QStringLiteral("CHECKSUM")).AsInteger() != ChecksumEcf(ecfCripto, serieCripto)) {
+                resultado = MsgFiscal(QStringLiteral("ArqConfig_Inv3")).replace(QLatin1String("%s"), arquivo);
+                break;
+            }
+            IdTipoImpFis = chk.FieldByName(QStringLiteral("IDTIPOIMPFIS")).AsInteger();
+            stCdPortaImpFis = Texto(chk, "PORTAFISCAL");
+            if (stCdPortaImpFis.isEmpty())
+                stCdPortaImpFis = QStringLiteral("COM1");
+            QString serie = Uncripto(serieCripto, Criptografa::NivelRegistroEcf);
+            QString ecf = Uncripto(ecfCripto, Criptografa::NivelRegistroEcf);
+            AjustaIdentificacao(IdTipoImpFis, vendral, serie, ecf);
+            cx.Append();
+            cx.FieldByName(QStringLiteral("NRECFCAIXA")).SetAsString(ecf);
+            cx.FieldByName(QStringLiteral("NRSERIEECF")).SetAsString(serie);
+            cx.Post();
+            stSerieAtu = serieCripto;
+            resultado = cx.Data();
+        }
+    } catch (const std::exception &) {
+        resultado = MsgFiscal(QStringLiteral("ArqConfig_Inv")).replace(QLatin1String("%s"), arquivo);
+    }
+    chk.Close();
+    return resultado;
+}
+
+} // namespace
+
+QVariant CarregandoECF(const QString &filial, const QString &caixa, const QString &)
+{
+    return Carrega(filial, caixa, false);
+}
+
+QVariant CarregandoPERSECF(const QString &filial, const QString &caixa, const QString &)
+{
+    return Carrega(filial, caixa, true);
+}
+
+void CarregandoDadosVendral()
+{
+    TdtmCupomFiscal *dm = CriaDtmCupomFiscal();
+    const QString arquivo = DsDirCad() + QStringLiteral("DadosVendral.cds");
+    if (!QFile::exists(arquivo))
+        return;
+    try {
+        dm->cdsDadosVendral->LoadFromFile(arquivo);
+        if (!dm->cdsDadosVendral->IsEmpty()) {
+            dm->cdsDadosVendral->First();
+            stNrLaudo = Uncripto(dm->cdsDadosVendral->FieldByName(QStringLiteral("NRLAUDO")).AsString(),
+                                 Criptografa::NivelIdentificacao);
+        }
+    } catch (const std::exception &e) {
+        // The certification number only labels the fiscal-authority files;
+        // a damaged file must not stop the printer from starting.
+        ImpFisDebug(QStringLiteral("ERRO!!! DadosVendral.cds: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// --- grand total ---------------------------------------------------------------
+
+bool BuscaTotGer(QString &total)
+{
+    switch (RotaEcf(TOperacaoEcf::BuscaTotGer, IdTipoImpFis).familia) {
+    case TFamiliaEcf::Bematech: return BuscaTotGer_Bematech(total);
+    case TFamiliaEcf::Sweda: return BuscaTotGer_Sweda(total);
+    case TFamiliaEcf::Daruma: return BuscaTotGer_Daruma(total);
+    case TFamiliaEcf::Elgin: return BuscaTotGer_Elgin(total);
+    case TFamiliaEcf::DataRegis: return BuscaTotGer_DataRegis(total);
+    default: break;
+    }
+    return false;
+}
+
+namespace {
+
+double Total2(const QString &texto)
+{
+    return RoundDec(StrToFloat(texto.trimmed()), 2);
+}
+
+// The row of the loaded set that belongs to this till and printer, found by
+// comparing fields (the stored serial is scrambled text and may hold quotes).
+bool LocalizaLinha(TClientDataSet &ds, bool registro)
+{
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        if (Texto(ds, "CDFILIAL") == stAtuFili && Texto(ds, "CDCAIXA") == stAtuCaixa
+            && Texto(ds, "NRSERIEECF") == stSerieAtu
+            && (!registro || Texto(ds, "IDSITECFIMPF") == QLatin1String("A")))
+            return true;
+    }
+    return false;
+}
+
+void GravaTotal(TClientDataSet &ds, bool deVendral, const QString &total)
+{
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("CAMPO02")).SetAsString(Cripto(total, Criptografa::NivelRegistroEcf));
+    ds.Post();
+    if (deVendral)
+        ds.SaveToFile(ArquivoVendral());
+    else
+        GravaVendral(ds);
+}
+
+} // namespace
+
+bool Atu_TotGeral(const QString &modo)
+{
+    TdtmCupomFiscal *dm = CriaDtmCupomFiscal();
+    TClientDataSet &ds = *dm->cdsCheckECF;
+    const bool comparar = modo == QLatin1String("S");
+    const QString vendral = ArquivoVendral();
+    bool resultado = true;
+    try {
+        bool deVendral = true;
+        try {
+            ds.LoadFromFile(vendral);
+        } catch (const std::exception &) {
+            deVendral = false;
+            ds.LoadFromFile(ArquivoRegistroEcf(stAtuCaixa, stAtuFili));
+        }
+        if (!LocalizaLinha(ds, !deVendral) || Texto(ds, "CAMPO01") != QLatin1String("S")) {
+            ds.Close();
+            return true;
+        }
+        const QString gravado = Uncripto(Texto(ds, "CAMPO02"), Criptografa::NivelRegistroEcf);
+        QString impressora;
+        if (!BuscaTotGer(impressora) || impressora.trimmed().isEmpty())
+            throw Exception(MsgFiscal(QStringLiteral("ErroComando")));
+        const QString erroTotal = MsgFiscal(QStringLiteral("ArqConfig_Inv4")).replace(QLatin1String("%s"), vendral);
+        if (!comparar) {
+            Total2(impressora); // a total that does not read as a number is not recorded
+            GravaTotal(ds, deVendral, impressora);
+        } else if (gravado.trimmed().isEmpty()) {
+            MensagemFiscal(erroTotal, tpErro);
+            resultado = false;
+        } else if (Total2(gravado) == Total2(kTotGeralNaoGravado)) {
+            Total2(impressora);
+            GravaTotal(ds, deVendral, impressora);
+        } else if (Total2(gravado) != Total2(impressora)) {
+            MensagemFiscal(erroTotal, tpErro);
+            resultado = false;
+        }
+    } catch (const std::exception &e) {
+        // An unreadable register or total must not pass the control.
+        const Exception *ex = dynamic_cast<const Exception *>(&e);
+        MensagemFiscal(ex ? ex->Message() : QString::fromUtf8(e.what()), tpErro);
+        resultado = false;
+    }
+    ds.Close();
+    return resultado;
+}
+
+bool Valida_Ecf(bool verificar)
+{
+    if (!verificar || IdTipoImpFis == 16)
+        return true;
+    if (!IniciaImp(false)) {
+        MensagemFiscal(MsgFiscal(QStringLiteral("ERRO_COM_ECF")), tpErro);
+        return false;
+    }
+    TClientDataSet ds(QStringLiteral("cdsVendral"));
+    QString serieArquivo;
+    try {
+        ds.LoadFromFile(ArquivoVendral());
+        ds.First();
+        serieArquivo = Uncripto(Texto(ds, "NRSERIEECF"), Criptografa::NivelRegistroEcf);
+    } catch (const std::exception &) {
+        MensagemFiscal(MsgFiscal(QStringLiteral("VENDRAL_N_ENC")), tpErro);
+    }
+    if (SerieECF.trimmed() != serieArquivo) {
+        MensagemFiscal(MsgFiscal(QStringLiteral("ECFERRADO2")), tpErro);
+        return false;
+    }
+    return true;
+}
+
+// --- national identification code ------------------------------------------------
+
+QString Codigo_Nacional_ECF()
+{
+    struct TCodigo
+    {
+        QList<int> modelos;
+        const char *primeiro;
+        QList<QPair<const char *, const char *>> versoes;
+    };
+    static const QList<TCodigo> tabela = {
+        {{1, 2, 20},
+         "030509",
+         {{"0305", "030502"}, {"0310", "030503"}, {"VER0300", "030501"}, {"VER0315", "030504"},
+          {"VER0322", "030505"}, {"VER0325", "030506"}, {"VER0326", "030507"}, {"VER0331", "030508"},
+          {"VER0330", "030509"}}},
+        {{3},
+         "380703",
+         {{"10", "380704"}, {"15", "380705"}, {"16", "380706"}, {"V02", "380701"}, {"V03", "380702"},
+          {"V04", "380703"}}},
+        {{9}, "030603", {{"0300", "030601"}, {"0310", "030602"}, {"VER0320", "030603"}}},
+        {{14}, "031004", {{"010000", "031001"}, {"010101", "031002"}, {"010202", "031003"}, {"010302", "031004"}}},
+        {{17}, "381703", {{"010003", "381701"}, {"010004", "381702"}, {"020000", "381703"}}},
+        {{18},
+         "030806",
+         {{"010000", "030801"}, {"010001", "030802"}, {"010101", "030803"}, {"010202", "030804"},
+          {"010302", "030805"}, {"010303", "030806"}}},
+        {{19}, "030902", {{"010000", "030901"}, {"010100", "030902"}}},
+        {{22}, "140702", {{"010000", "140701"}, {"010008", "140702"}}},
+        {{23}, "091604", {{"010000", "091601"}, {"010001", "091602"}, {"010015", "091603"}, {"010016", "091604"}}},
+        {{24}, "080804", {{"010100", "080801"}, {"010200", "080802"}, {"010300", "080803"}, {"010400", "080804"}}},
+        {{25}, "382001", {}},
+    };
+    const QString versao = stVersaoSoftwareBasico.trimmed();
+    for (const TCodigo &c : tabela) {
+        if (!c.modelos.contains(IdTipoImpFis))
+            continue;
+        for (const auto &[v, codigo] : c.versoes)
+            if (versao == QLatin1String(v))
+                return QString::fromLatin1(codigo);
+        return QString::fromLatin1(c.primeiro);
+    }
+    return QStringLiteral("000000");
+}
+
+// --- fiscal receipt, fiscal day and cash movements ------------------------------
+
+namespace {
+
+// Families whose driver is not in the program yet answer as the operation's
+// "other" result; the log says why nothing was printed.
+void SemDriver(const char *operacao, TFamiliaEcf familia)
+{
+    ImpFisDebug(QStringLiteral("ERRO!!! %1: impressora fiscal sem driver (%2)")
+                    .arg(QLatin1String(operacao), NomeFamiliaEcf(familia)));
+}
+
+std::function<QDateTime()> &Relogio()
+{
+    static std::function<QDateTime()> f;
+    return f;
+}
+
+bool ExecutaBematech(TOperacaoEcf op, const char *nome, const std::function<bool()> &bematech, bool outro)
+{
+    const TRotaEcf r = Rota(op);
+    if (r.familia == TFamiliaEcf::Bematech && !r.fixo)
+        return bematech();
+    if (r.familia != TFamiliaEcf::Nenhuma && !r.fixo)
+        SemDriver(nome, r.familia);
+    return outro;
+}
+
+} // namespace
+
+void SetRelogioFiscal(std::function<QDateTime()> relogio)
+{
+    Relogio() = std::move(relogio);
+}
+
+QDateTime AgoraFiscal()
+{
+    return Relogio() ? Relogio()() : QDateTime::currentDateTime();
+}
+
+void CarregaRecebimento(TClientDataSet *tipos)
+{
+    CriaDtmCupomFiscal();
+    ExecutaBematech(TOperacaoEcf::CarregaRecebimento, "CarregaRecebimento", [&] { CarregaRec_Bematech(tipos); return true; }, false);
+}
+
+void CarregaTotalizador(TClientDataSet *)
+{
+    ExecutaBematech(TOperacaoEcf::CarregaTotalizador, "CarregaTotalizador", [] { CarregaTot_Bematech(); return true; }, false);
+}
+
+void CarregaAliquota()
+{
+    ExecutaBematech(TOperacaoEcf::CarregaAliquota, "CarregaAliquota", [] { CarregaAliq_Bematech(); return true; }, false);
+}
+
+bool VerificaTotalizador()
+{
+    return ExecutaBematech(TOperacaoEcf::VerificaTotalizador, "VerificaTotalizador", [] { return VerificaTotalizador_Bematech(); }, false);
+}
+
+bool Retorno_Aliquotas()
+{
+    return ExecutaBematech(TOperacaoEcf::Retorno_Aliquotas, "Retorno_Aliquotas", [] { return Retorno_Aliquotas_Bematech(); }, false);
+}
+
+QString Verifica_Aliquota(const QString &)
+{
+    TdtmCupomFiscal *dm = CriaDtmCupomFiscal();
+    CdAliq = QStringLiteral(" ");
+    QString tipo = dm->cdsProduto->FieldByName(QStringLiteral("IDTPIMPOSFIS")).AsString().trimmed();
+    if (tipo.isEmpty())
+        tipo = QStringLiteral("N");
+    const bool semTaxa = tipo == QLatin1String("N") || tipo == QLatin1String("F") || tipo == QLatin1String("I");
+    const double taxa = semTaxa ? 0 : dm->cdsProduto->FieldByName(QStringLiteral("VRPEALIMPFIS")).AsFloat();
+    TClientDataSet &aliq = *dm->cdsAliqImpFis;
+    if (aliq.Active() && aliq.Locate(QStringLiteral("IDALIQIMPFIS;VRALIQIMPFIS"), QVariantList{tipo, taxa})) {
+        CdAliq = aliq.FieldByName(QStringLiteral("CDALIQIMPFIS")).AsString();
+    } else if (boImpFiscalOK) {
+        MensagemFiscal(MsgFiscal(QStringLiteral("AliqNaoCad")), tpErro);
+    }
+    return CdAliq;
+}
+
+bool RecebVenda() { return false; }
+
+QString Nr_Cupom()
+{
+    const TRotaEcf r = Rota(TOperacaoEcf::Nr_Cupom);
+    if (r.familia != TFamiliaEcf::Bematech) {
+        if (r.familia != TFamiliaEcf::Nenhuma)
+            SemDriver("Nr_Cupom", r.familia);
+        return QString();
+    }
+    if (!Numero_Cupom_Bematech())
+        return QString();
+    if (IdTipoImpFis == 1 || IdTipoImpFis == 2 || IdTipoImpFis == 9)
+        return RetornoImpFiscal(QStringLiteral("27"), true);
+    return stRetorno;
+}
+
+bool ContadorCupomFiscalMFD(QString &contador)
+{
+    return ExecutaBematech(TOperacaoEcf::ContadoresMFD, "ContadorCupomFiscalMFD",
+                           [&] { return ContadorCupomFiscalMFD_Bematech(contador); }, true);
+}
+
+bool NumeroOperacoesNaoFiscais(QString &contador)
+{
+    return ExecutaBematech(TOperacaoEcf::ContadoresMFD, "NumeroOperacoesNaoFiscais",
+                           [&] { return NumeroOperacoesNaoFiscais_Bematech(contador); }, true);
+}
+
+bool DataHoraGravacaoUsuarioSWBasicoMFAdicional(QString &usuario, QString &swBasico, QString &mfAdicional)
+{
+    return ExecutaBematech(TOperacaoEcf::ContadoresMFD, "DataHoraGravacaoUsuarioSWBasicoMFAdicional",
+                           [&] { return DataHoraGravacaoUsuarioSWBasicoMFAdicional_Bematech(usuario, swBasico, mfAdicional); },
+                           true);
+}
+
+bool AbreCupom(int &codigo, QString &cnpjCpf, QString &nome, QString &endereco, QString &nrCupom, QString &ccf,
+               const QString &, const QString &, const QString &, const QString &, const QString &,
+               const QString &argumento12, const QString &tipoTef, bool argumento14)
+{
+    const TRotaEcf r = Rota(TOperacaoEcf::AbreCupom);
+    bool resultado = false;
+    if (r.familia == TFamiliaEcf::Bematech) {
+        resultado = IdTipoImpFis == 9 ? true
+                                      : AbreCupom_Bematech(codigo, cnpjCpf, nome, endereco, argumento12, tipoTef, argumento14);
+    } else if (r.familia != TFamiliaEcf::Nenhuma) {
+        SemDriver("AbreCupom", r.familia);
+    }
+    if (resultado)
+        resultado = Estado_Imp_Tef(codigo, tipoTef, argumento14);
+    if (resultado && IdTipoImpFis != 9) {
+        // Read right after the opening; the query leaves the receipt open.
+        NrCupom = Nr_Cupom();
+        nrCupom = NrCupom;
+        ContadorCupomFiscalMFD(ccf);
+    }
+    if (IdTipoImpFis == 9 && resultado && !NrCupom.isEmpty())
+        return true;
+    if (NrCupom.isEmpty() && IdTipoImpFis != 26) {
+        MensagemFiscal(MsgFiscal(QStringLiteral("ERRO_ABRE_CUP")), tpErro);
+        resultado = false;
+        QString numero = NrCupom;
+        Cancela_Cupom(false, false, numero, true);
+    }
+    return resultado;
+}
+
+bool VendaItem(int &codigo, const QString &referencia, const QString &tipoDesconto, const QString &cdProduto,
+               const QString &nmProduto, const QString &cdAliquota, const QString &tipoImposto, double quantidade,
+               double preco, double desconto, const QString &unidade, const QString &, const QString &,
+               const QString &tipoTef, bool argumento15)
+{
+    const TRotaEcf r = Rota(TOperacaoEcf::VendaItem);
+    bool resultado = false;
+    if (r.fixo) {
+        resultado = true;
+    } else if (r.familia == TFamiliaEcf::Bematech) {
+        resultado = IdTipoImpFis == 9
+                        ? Registra_Item_Bematech(referencia, tipoDesconto, cdProduto, nmProduto, cdAliquota, preco,
+                                                 quantidade, desconto)
+                        : VendaItem_Bematech(codigo, cdProduto, nmProduto, cdAliquota, tipoDesconto, quantidade, preco,
+                                             desconto, unidade, tipoTef, argumento15);
+    } else if (r.familia != TFamiliaEcf::Nenhuma) {
+        Q_UNUSED(tipoImposto);
+        SemDriver("VendaItem", r.familia);
+    }
+    Atu_TotGeral(QStringLiteral("N"));
+    return resultado;
+}
+
+void CodigoBarra(const QString &numero, const QString &padrao)
+{
+    ExecutaBematech(TOperacaoEcf::CodigoBarra, "CodigoBarra", [&] { return CodigoBarra_Bematech(numero, padrao); }, false);
+}
+
+bool FechaCupom(int &codigo, QString &nrCupom, bool a3, bool a4, double a5, double a6, double a7, const QString &a8,
+                const QString &a9, bool a10, const QString &a11, TClientDataSet *a12, TClientDataSet *a13,
+                const QString &a14, const QString &a15, const QString &a16, const QString &a17, const QString &a18,
+                const QString &a19, const QString &a20, const QString &a21, const QString &a22, const QString &a23,
+                const QString &a24, const QString &a25, const QString &a26, const QString &a27, const QString &a28,
+                const QString &, const QString &a30, TClientDataSet *a31, TClientDataSet *a32, TClientDataSet *a33,
+                const QString &a34, const QString &a35, double a36, double a37, const QString &a38, QStringList *a39,
+                const QString &a40)
+{
+    const TRotaEcf r = Rota(TOperacaoEcf::FechaCupom);
+    bool resultado = false;
+    if (r.familia == TFamiliaEcf::Bematech) {
+        QString reservado;
+        resultado = FechaCupom_Bematech(codigo, a3, a4, a10, a8, a9, a11, a12, a13, a5, a6, a7, reservado, nrCupom, a30,
+                                        a14, a15, a16, a17, a18, a19, a21, a22, a20, a23, a34, a31, a32, a33, a35, a36,
+                                        a37, a26, a38, a27, a28, a39, a40);
+    } else if (r.familia != TFamiliaEcf::Nenhuma) {
+        SemDriver("FechaCupom", r.familia);
+    }
+    if (resultado && a24 == QLatin1String("S"))
+        CodigoBarra(NrCupom, a25);
+    Atu_TotGeral(QStringLiteral("N"));
+    return resultado;
+}
+
+bool Cancela_Cupom(bool mostraMensagens, bool cancelaCupomAberto, QString &nrCupom, bool flag)
+{
+    const bool r = ExecutaBematech(TOperacaoEcf::Cancela_Cupom, "Cancela_Cupom",
+                                   [&] { return Cancela_Cupom_Bematech(mostraMensagens, cancelaCupomAberto, nrCupom, flag); },
+                                   false);
+    Atu_TotGeral(QStringLiteral("N"));
+    return r;
+}
+
+bool Cancela_Item_Generico(const QString &item, bool mostraErros)
+{
+    return ExecutaBematech(TOperacaoEcf::Cancela_Item_Generico, "Cancela_Item_Generico",
+                           [&] { return Cancela_ItGenerico_Bematech(item, mostraErros); }, false);
+}
+
+bool Cancela_Item(const QString &a1, const QString &a2, const QString &a3, const QString &a4, const QString &a5,
+                  double v1, double v2, double v3)
+{
+    return ExecutaBematech(TOperacaoEcf::Cancela_Item, "Cancela_Item",
+                           [&] { return Cancela_Item_Bematech(a1, a2, a3, a4, a5, v1, v2, v3); }, false);
+}
+
+bool Cancela_Ultimo_Item(const QString &)
+{
+    return ExecutaBematech(TOperacaoEcf::Cancela_Ultimo_Item, "Cancela_Ultimo_Item",
+                           [] { return Cancela_UltimoItem_Bematech(); }, false);
+}
+
+bool Cancelamentos(const QString &a1, const QString &a2, const QString &a3, const QString &a4, const QString &a5,
+                   const QString &a6, double v7, double v8, double v9, bool mostra, const QString &, const QString &)
+{
+    static const QSet<int> genericos = {1, 2, 3, 4, 5, 6, 14, 17, 18, 19, 20, 22, 23, 24, 25, 27};
+    if (genericos.contains(IdTipoImpFis))
+        return Cancela_Item_Generico(a1, mostra);
+    if (IdTipoImpFis == 9)
+        return Cancela_Item(a2, a3, a4, a5, a6, v7, v8, v9);
+    if (IdTipoImpFis == 26) {
+        SemDriver("Cancelamentos", TFamiliaEcf::Argentina);
+        return false;
+    }
+    return true;
+}
+
+bool RegistroVenda(TClientDataSet *linhas, const QString &texto)
+{
+    const bool r = ExecutaBematech(TOperacaoEcf::RegistroVenda, "RegistroVenda",
+                                   [&] { return RegistroVenda_Bematech(linhas, texto); }, false);
+    Atu_TotGeral(QStringLiteral("N"));
+    return r;
+}
+
+bool Leitura_X(const QString &texto)
+{
+    return ExecutaBematech(TOperacaoEcf::Leitura_X, "Leitura_X", [&] { return Leitura_X_Bematech(texto); }, false);
+}
+
+bool ImprimeLeituraX()
+{
+    if (Leitura_X(QString()))
+        return true;
+    MensagemFiscal(MsgFiscal(QStringLiteral("ErroComando")), tpErro);
+    return false;
+}
+
+bool Reducao_Z(const QString &texto)
+{
+    const bool r = ExecutaBematech(TOperacaoEcf::Reducao_Z, "Reducao_Z", [&] { return Reducao_Z_Bematech(texto); }, false);
+    Atu_TotGeral(QStringLiteral("N"));
+    return r;
+}
+
+bool Reducao_Z_Data(const QString &)
+{
+    if (IdTipoImpFis == 16)
+        SemDriver("Reducao_Z_Data", TFamiliaEcf::IBM);
+    return false;
+}
+
+bool DadosUltimaRedZ(QString &dados)
+{
+    return ExecutaBematech(TOperacaoEcf::DadosUltimaRedZ, "DadosUltimaRedZ",
+                           [&] { return DadosUltimaReducaoMFD_Bematech(dados); }, false);
+}
+
+bool ExportRedZ(TClientDataSet *tipos, TClientDataSet *&reducaoZ, TClientDataSet *&formPgto, TClientDataSet *&imposto,
+                TClientDataSet *&totNFisc)
+{
+    // Every family answers with its driver's result.
+    return ExecutaBematech(TOperacaoEcf::ExportRedZ, "ExportRedZ",
+                           [&] { return ExportRedZ_Bematech(tipos, reducaoZ, formPgto, imposto, totNFisc); }, false);
+}
+
+QDateTime DataMoviFiscal()
+{
+    const QDateTime hoje(AgoraFiscal().date(), QTime(0, 0));
+    try {
+        const TRotaEcf r = Rota(TOperacaoEcf::DataMoviFiscal);
+        if (r.familia == TFamiliaEcf::Bematech && !r.fixo)
+            return DataMov_Bematech();
+        if (r.familia != TFamiliaEcf::Nenhuma && !r.fixo)
+            SemDriver("DataMoviFiscal", r.familia);
+    } catch (...) {
+    }
+    return hoje;
+}
+
+bool Memoria_Fiscal(const QString &tipo, const QString &inicio, const QString &fim, const QString &terceiro,
+                    const QString &)
+{
+    // Every family answers with its driver's result.
+    return ExecutaBematech(TOperacaoEcf::Memoria_Fiscal, "Memoria_Fiscal",
+                           [&] { return Memoria_Fiscal_Bematech(tipo, inicio, fim, terceiro); }, false);
+}
+
+bool Leitura_Totais(bool a, bool b)
+{
+    return ExecutaBematech(TOperacaoEcf::Leitura_Totais, "Leitura_Totais", [&] { return Leitura_Totais_Bematech(a, b); },
+                           false);
+}
+
+bool Suprimento(double valor, bool)
+{
+    const bool r = ExecutaBematech(TOperacaoEcf::Suprimento, "Suprimento", [&] { return Suprimento_Bematech(valor); }, false);
+    Atu_TotGeral(QStringLiteral("N"));
+    return r;
+}
+
+bool Sangria(double valor, TClientDataSet *)
+{
+    const TRotaEcf r = Rota(TOperacaoEcf::Sangria);
+    const bool ok = r.fixo ? true
+                           : ExecutaBematech(TOperacaoEcf::Sangria, "Sangria", [&] { return Sangria_Bematech(valor); }, false);
+    Atu_TotGeral(QStringLiteral("N"));
+    return ok;
+}
+
+bool IniciaImpressora(const QString &sistema, const QString &, const QString &, const QString &,
+                      TClientDataSet *tiposRece, TClientDataSet *aliquotas, bool &pendenteZ, TClientDataSet *&reducaoZ,
+                      TClientDataSet *&formPgtoRedZ, TClientDataSet *&impostoRedZ, TClientDataSet *&totNFiscRedZ)
+{
+    try {
+        TdtmCupomFiscal *dm = CriaDtmCupomFiscal();
+        stSistema = sistema;
+        bool resultado = Atu_TotGeral(QStringLiteral("S"));
+        DataHoraGravacaoUsuarioSWBasicoMFAdicional(stdataUsuario, stdataSWBasico, stMFAdicional);
+        Versao_Software_Basico(stVersaoSoftwareBasico);
+        stCodigoNacionalEcf = Codigo_Nacional_ECF();
+        if (!resultado)
+            return false;
+        if (!VerificaData(stDataAtu, false))
+            return false;
+        if (IdTipoImpFis == 15)
+            SemDriver("IniciaImpressora", TFamiliaEcf::ItauTec);
+        const QDateTime agora = AgoraFiscal();
+        const QDate hoje = agora.date();
+        const QDate fiscal = dtDate.date();
+        // A movement date of yesterday is still the current day until 02:00.
+        const bool passado = (hoje > fiscal && agora.time().hour() >= 2) || hoje.addDays(-1) > fiscal;
+        static const QSet<int> zAvisado = {3, 4, 5, 6, 17, 23, 25};
+        if (passado && (!zAvisado.contains(IdTipoImpFis) || stRed == QLatin1String("F"))) {
+            if (!MensagemFiscal(MsgFiscal(QStringLiteral("DataFiscalAnterior")), tpInformacao, true)) {
+                resultado = false;
+            } else {
+                pendenteZ = true;
+                CarregaRecebimento(tiposRece);
+                CarregaTotalizador(tiposRece);
+                CarregaAliquota();
+                ExportRedZ(tiposRece, reducaoZ, formPgtoRedZ, impostoRedZ, totNFiscRedZ);
+            }
+        }
+        if (resultado) {
+            CarregaAliquota();
+            if (aliquotas) {
+                if (aliquotas->Active())
+                    aliquotas->Close();
+                aliquotas->SetData(dm->cdsAliqImpFis->Data());
+            }
+        }
+        return resultado;
+    } catch (const Exception &e) {
+        MensagemFiscal(e.Message(), tpErro);
+    } catch (const std::exception &e) {
+        MensagemFiscal(QString::fromLocal8Bit(e.what()), tpErro);
     }
     return false;
 }

@@ -43,6 +43,27 @@ enum class TOperacaoEcf {
     Cancela_Ultimo_Item,
     Estado_HorVerao,
     Muda_Horario,
+    CarregaRecebimento,
+    CarregaTotalizador,
+    CarregaAliquota,
+    VerificaTotalizador,
+    Retorno_Aliquotas,
+    AbreCupom,
+    VendaItem,
+    FechaCupom,
+    Cancela_Cupom,
+    Cancela_Item_Generico,
+    Cancela_Item,
+    Nr_Cupom,
+    RegistroVenda,
+    CodigoBarra,
+    DadosUltimaRedZ,
+    DataMoviFiscal,
+    Memoria_Fiscal,
+    Leitura_Totais,
+    Suprimento,
+    Sangria,
+    ContadoresMFD,  // the detail-tape counters and recording dates
 };
 
 // Where an operation goes for a model: to a family's driver, or (fixo) a
@@ -212,13 +233,86 @@ bool Estado_Impressora(bool mostraErros, bool flag2);
 QString RetornoImpFiscal(const QString &comando, bool flag);
 bool Estado_Imp_Tef(int &status, const QString &tipoTef, bool pergunta);
 
-// --- clock (the part the open-port routines need) ------------------------------
+// --- fiscal day and printer clock ---------------------------------------------------
+
+// "Now" of the fiscal day checks; tests and demos may set their own clock
+// (an empty function restores the computer's).
+QDateTime AgoraFiscal();
+void SetRelogioFiscal(std::function<QDateTime()> relogio);
+// Year of a two-digit year, within fifty years of `anoAtual` either way.
+int AnoJanela(int doisDigitos, int anoAtual);
 
 bool VerificaData(QString &dataHora, bool lerImpressora);
+QDateTime DataMoviFiscal();
+// Start-of-day check at login: grand total, clock, and the Z reduction of an
+// earlier fiscal day (asked; `pendenteZ` when confirmed). The tax rates go
+// into `aliquotas`, the last Z into the four sets.
+bool IniciaImpressora(const QString &sistema, const QString &filial, const QString &caixa, const QString &texto,
+                      TClientDataSet *tiposRece, TClientDataSet *aliquotas, bool &pendenteZ, TClientDataSet *&reducaoZ,
+                      TClientDataSet *&formPgtoRedZ, TClientDataSet *&impostoRedZ, TClientDataSet *&totNFiscRedZ);
+bool Leitura_X(const QString &texto);
+bool ImprimeLeituraX();
+bool Reducao_Z(const QString &texto);
+bool Reducao_Z_Data(const QString &data);
+bool DadosUltimaRedZ(QString &dados);
+bool ExportRedZ(TClientDataSet *tiposRece, TClientDataSet *&reducaoZ, TClientDataSet *&formPgtoRedZ,
+                TClientDataSet *&impostoRedZ, TClientDataSet *&totNFiscRedZ);
+bool Memoria_Fiscal(const QString &tipo, const QString &inicio, const QString &fim, const QString &terceiro,
+                    const QString &tipoSweda);
+bool Leitura_Totais(bool a, bool b);
 QString SubtDataHora(const QDateTime &a, const QDateTime &b);
 bool Versao_Software_Basico(QString &versao);
 bool Estado_HorVerao();
 bool Muda_Horario();
+
+// --- fiscal receipt -----------------------------------------------------------------
+
+void CarregaRecebimento(TClientDataSet *tiposRece);
+void CarregaTotalizador(TClientDataSet *tiposRece);
+void CarregaAliquota();
+bool VerificaTotalizador();
+bool Retorno_Aliquotas();
+// Printer tax code of the current row of dtmCupomFiscal->cdsProduto (" " when
+// the printer has no such rate).
+QString Verifica_Aliquota(const QString &naoUsado);
+bool RecebVenda();
+// Opens the receipt; true leaves its number (COO) in `nrCupom` and NrCupom.
+bool AbreCupom(int &codigo, QString &cnpjCpf, QString &nome, QString &endereco, QString &nrCupom, QString &ccf,
+               const QString &arg7, const QString &arg8, const QString &arg9, const QString &arg10,
+               const QString &arg11, const QString &arg12, const QString &tipoTef, bool arg14);
+bool VendaItem(int &codigo, const QString &referencia, const QString &tipoDesconto, const QString &cdProduto,
+               const QString &nmProduto, const QString &cdAliquota, const QString &tipoImposto, double quantidade,
+               double preco, double desconto, const QString &unidade, const QString &arg12, const QString &arg13,
+               const QString &tipoTef, bool arg15);
+// The 40 arguments of the closing, routed to the family's driver. True: the
+// receipt is closed and paid on the printer.
+bool FechaCupom(int &codigo, QString &nrCupom, bool a3, bool a4, double a5, double a6, double a7, const QString &a8,
+                const QString &a9, bool a10, const QString &a11, TClientDataSet *a12, TClientDataSet *a13,
+                const QString &a14, const QString &a15, const QString &a16, const QString &a17, const QString &a18,
+                const QString &a19, const QString &a20, const QString &a21, const QString &a22, const QString &a23,
+                const QString &a24, const QString &a25, const QString &a26, const QString &a27, const QString &a28,
+                const QString &a29, const QString &a30, TClientDataSet *a31, TClientDataSet *a32,
+                TClientDataSet *a33, const QString &a34, const QString &a35, double a36, double a37,
+                const QString &a38, QStringList *a39, const QString &a40);
+void CodigoBarra(const QString &numero, const QString &padrao);
+bool Cancela_Cupom(bool mostraMensagens, bool cancelaCupomAberto, QString &nrCupom, bool flag);
+bool Cancela_Item_Generico(const QString &item, bool mostraErros);
+bool Cancela_Item(const QString &a1, const QString &a2, const QString &a3, const QString &a4, const QString &a5,
+                  double v1, double v2, double v3);
+bool Cancela_Ultimo_Item(const QString &naoUsado);
+bool Cancelamentos(const QString &a1, const QString &a2, const QString &a3, const QString &a4, const QString &a5,
+                   const QString &a6, double v7, double v8, double v9, bool mostra, const QString &a11,
+                   const QString &a12);
+QString Nr_Cupom();
+bool RegistroVenda(TClientDataSet *linhas, const QString &texto);
+
+// --- cash movements and detail-tape counters ------------------------------------------
+
+bool Suprimento(double valor, bool flag);
+bool Sangria(double valor, TClientDataSet *linhas);
+bool ContadorCupomFiscalMFD(QString &contador);
+bool NumeroOperacoesNaoFiscais(QString &contador);
+bool DataHoraGravacaoUsuarioSWBasicoMFAdicional(QString &usuario, QString &swBasico, QString &mfAdicional);
 
 // --- printer register, grand total and identification --------------------------
 

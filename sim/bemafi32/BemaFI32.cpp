@@ -211,6 +211,10 @@ BEMA_EXPORT int Bematech_FI_AbrePortaSerial()
     Session s(kName);
     if (s.P().F().portFail)
         return -5;
+    // A printer answers afresh once the port is open: the status bytes of
+    // the last command of an earlier session are not this session's.
+    s.P().S().lastStatus = StatusBytes{};
+    s.P().Commit();
     g_portOpen = true;
     return 1;
 }

@@ -211,6 +211,8 @@ MP20_EXPORT int IniPortaStr(const char *port)
     Session s(kName);
     if (s.P().F().portFail || !port || !*port)
         return 0;
+    s.P().S().lastStatus = StatusBytes{};
+    s.P().Commit();
     g_portOpen = true;
     return 1;
 }

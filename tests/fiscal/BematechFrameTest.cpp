@@ -212,7 +212,6 @@ TEST_F(BematechFrame, WrongPrinterValueInTheLibraryIniIsCorrectedAndEndsTheProgr
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.modelo);
         Reinicia();
-        Controle("BemaFI32.dll", QStringLiteral("reset"));
         m_mensagens.clear();
         GravaIni(QString::fromLatin1(c.valor));
         ASSERT_TRUE(Inicia(c.modelo)) << Log().toStdString() << Textos().join('|').toStdString();
@@ -248,4 +247,17 @@ TEST_F(BematechFrame, SerialCheckComparesThePrinterWithVendral)
     EXPECT_FALSE(Valida_Ecf(true));
     EXPECT_TRUE(Textos().last().startsWith(QStringLiteral("Operação bloqueada.")));
     EXPECT_TRUE(Valida_Ecf(false));
+}
+
+TEST_F(BematechFrame, TwoStartsInARowOnTheSamePrinter)
+{
+    // The end of a start closes documents that are not open; the printer
+    // refuses that, and the next start must not read it as its own failure.
+    for (int modelo : {18, 1}) {
+        SCOPED_TRACE(modelo);
+        ASSERT_TRUE(Inicia(modelo)) << Log().toStdString();
+        StopImpFiscal();
+        EXPECT_TRUE(Inicia(modelo)) << Log().toStdString();
+        StopImpFiscal();
+    }
 }

@@ -6,7 +6,6 @@
 
 #include "fiscal/Gpe00000.h"
 #include "fiscal/drivers/bematech/Gpe00100.h"
-#include "fiscal/drivers/bematech/Gpe00100_Interno.h"
 #include "platform/Application.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Log.h"

@@ -396,3 +396,19 @@ TEST_F(BemaFI32Sim, SpanishEntriesDriveTheSamePrinter)
 }
 
 } // namespace
+
+TEST_F(BemaFI32Sim, OpeningThePortAnswersAfreshButKeepsAnOpenReceipt)
+{
+    // A refused close at the end of one session...
+    EXPECT_EQ(Call("Bematech_FI_FechaRelatorioGerencial"), 1);
+    EXPECT_EQ(Status()[2], 1);
+    Call("Bematech_FI_FechaPortaSerial");
+    // ...is not what the printer says when the next session opens the port.
+    ASSERT_EQ(Call("Bematech_FI_AbrePortaSerial"), 1);
+    EXPECT_EQ(Status(), (std::array<int, 3>{6, 0, 0}));
+    // A receipt left open stays reported.
+    EXPECT_EQ(Call("Bematech_FI_AbreCupom", ""), 1);
+    Call("Bematech_FI_FechaPortaSerial");
+    ASSERT_EQ(Call("Bematech_FI_AbrePortaSerial"), 1);
+    EXPECT_EQ(Status()[1], 2);
+}

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class TClientDataSet;
 class TVendorLibrary;
@@ -331,6 +332,9 @@ QString MontaComando_Bematech(const QString &codigo, const QStringList &parametr
 int LimiteEsperaComandoMs();
 void SetLimiteEsperaComandoMs(int ms);
 void CancRegistroVenda_Bematech();
+// Tests stand in for the library loader ("Mp20fi32.dll" -> another library,
+// or none); an empty function restores TVendorLibrary::Load.
+void SetCarregaBibliotecaBematech(std::function<TVendorLibrary *(const QString &)> carrega);
 
 // --- operations (every one the façade reaches) ------------------------------------
 
@@ -364,7 +368,41 @@ bool AbreCupom_Bematech(int &, const QString &, const QString &, const QString &
 bool Suprimento_Bematech(double);
 bool Estado_Imp_Bematech(bool, bool);
 bool Numero_Cupom_Bematech();
-bool FechaCupom_Bematech(int &, bool, bool, bool, const QString &, const QString &, const QString &, TClientDataSet *, TClientDataSet *, double, double, double, QString &, QString &, const QString &, const QString &, const QString &, const QString &, const QString &, const QString &, const QString &, const QString &, const QString &, const QString &, const QString &, const QString &, TClientDataSet *, TClientDataSet *, TClientDataSet *, const QString &, double, double, const QString &, const QString &, const QString &, QStringList *, const QString &);
+// Closes the open receipt: discount or surcharge, the payments of the sale
+// (rows of kind "E" or "T"), the footer and, when asked, the change voucher.
+// A failed stage can be retried by the operator on a TEF sale without
+// repeating what the printer already accepted.
+bool FechaCupom_Bematech(int &inStatus, bool valeTroco, bool mostraErro, bool transTef, const QString &utilTef,
+                         const QString &obsCupFis, const QString &reservado1, TClientDataSet *movCaixa,
+                         TClientDataSet *receb, double desconto, double troco, double acrescimo, QString &reservado2,
+                         QString &cupom, const QString &senha, const QString &cliente, const QString &nmCliente,
+                         const QString &consumidor, const QString &nmConsumidor, const QString &cnpjCpf,
+                         const QString &nome, const QString &operador, const QString &nmOperador,
+                         const QString &mesaComanda, const QString &reservado3, const QString &idTpTelaVe,
+                         TClientDataSet *saldoFam, TClientDataSet *famSaldo, TClientDataSet *emprestimoFam,
+                         const QString &tipoSaldo, double saldoCons, double precoSubsidio,
+                         const QString &impSaldoCupom, const QString &mensCpfCup, const QString &coo,
+                         const QString &cer, QStringList *viaTef, const QString &imprCupTefRed);
+
+// Everything the receipt footer is made of.
+struct TDadosRodape
+{
+    QString senha, mesaComanda, cliente, nmCliente, consumidor, nmConsumidor, cnpjCpf, nome, operador, nmOperador;
+    QString idTpTelaVe, tipoSaldo, impSaldoCupom, mensCpfCup, utilTef, imprCupTefRed, obsCupFis, nrLaudo;
+    QString coo, cer;  // already six digits each
+    TClientDataSet *saldoFam = nullptr, *famSaldo = nullptr, *emprestimoFam = nullptr;
+    QStringList *viaTef = nullptr;
+    double saldoCons = 0, precoSubsidio = 0;
+    double somaSaldo = 0;   // paid with consumer-balance kinds ("9", "A")
+    bool convenio = false;  // some payment of an agreement kind ("8")
+    bool transTef = false;
+};
+// The footer text for the till's printer model (IdTipoImpFis).
+QString MontaRodape_Bematech(const TDadosRodape &dados);
+QString LinhaFornecedor_Bematech();
+bool Acrescimo_Bematech(QString &resultado);
+bool Totaliza_NFiscal_Bematech(const QString &a, const QString &b);
+bool Usa_CompNFis_Bematech(const QString &texto);
 bool Registra_Item_Bematech(const QString &, const QString &, const QString &, const QString &, const QString &, double, double, double);
 bool Cancela_Item_Bematech(const QString &, const QString &, const QString &, const QString &, const QString &, double, double, double);
 bool Cupom_Conferencia_Bematech(const QString &, const QString &, double, double);
@@ -376,7 +414,7 @@ bool Estorno_Bematech(const QString &, const QString &, double);
 bool Rel_MesaAber_Bematech(const QString &);
 bool ImprimeCardapio_Bematech();
 bool Sangria_Bematech(double);
-void CodigoBarra_Bematech(const QString &, const QString &);
+bool CodigoBarra_Bematech(const QString &, const QString &);
 bool Guilhotina_Bematech(int);
 bool GeraReciboSangria_Bematech(QString &, TClientDataSet *, TClientDataSet *, TClientDataSet *, TClientDataSet *, TClientDataSet *, TClientDataSet *, TClientDataSet *, TClientDataSet *, const QDateTime &, bool, bool, TClientDataSet *&, TClientDataSet *&, TClientDataSet *&, TClientDataSet *&, bool &, TClientDataSet *, const QString &, const QString &, const QString &, const QString &, const QString &, bool, bool, bool);
 bool Abre_Comp_NFiscalVinc_Bematech(const QString &, const QString &, const QString &);
