@@ -1054,32 +1054,23 @@ void TClientDataSet::SetIndexName(const QString &name)
         if (!found)
             fail(QStringLiteral("Index '%1' not found").arg(name));
     }
-    const QString oldName = m_indexName, oldFields = m_indexFieldNames;
-    if (Active())
-        CheckBrowseMode();
-    m_indexName = name;
-    m_indexFieldNames.clear();
-    if (!Active())
-        return;
-    try {
-        bindIndex();
-    } catch (...) {
-        m_indexName = oldName;
-        m_indexFieldNames = oldFields;
-        bindIndex();
-        throw;
-    }
-    rebuildView(currentRow());
-    scrolled();
+    switchIndex(name, QString());
 }
 
 void TClientDataSet::SetIndexFieldNames(const QString &fields)
 {
+    switchIndex(QString(), fields.trimmed());
+}
+
+// A named index and a field list exclude each other; an order that cannot be
+// built leaves the old one in place.
+void TClientDataSet::switchIndex(const QString &name, const QString &fields)
+{
     const QString oldName = m_indexName, oldFields = m_indexFieldNames;
     if (Active())
         CheckBrowseMode();
-    m_indexFieldNames = fields.trimmed();
-    m_indexName.clear();
+    m_indexName = name;
+    m_indexFieldNames = fields;
     if (!Active())
         return;
     try {

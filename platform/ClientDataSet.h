@@ -294,6 +294,7 @@ private:
     bool rowPasses(const Row *row) const;
     bool rowLess(const Row *a, const Row *b) const;
     void bindIndex();
+    void switchIndex(const QString &name, const QString &fields);
     void bindFilter();
     int viewPos(const Row *row) const;
     const Row *currentRow() const;

@@ -16,8 +16,6 @@ namespace DbSchema {
 
 namespace {
 
-const char kSchemaTable[] = "QIX_SCHEMA";
-
 QString readResource(const QString &path)
 {
     QFile f(path);
@@ -204,7 +202,6 @@ QStringList Upgrade(TADOConnection &connection)
         }
         throw;
     }
-    Q_UNUSED(kSchemaTable);
     return appliedNow;
 }
 

@@ -62,8 +62,9 @@ QString normaliseWindows(const QString &path)
 // ever leaving `root`.
 QString join(const QString &root, const QString &rest, bool trailing)
 {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]+"));
     QStringList parts;
-    for (const QString &p : rest.split(QRegularExpression(QStringLiteral("[\\\\/]+")), Qt::SkipEmptyParts)) {
+    for (const QString &p : rest.split(separators, Qt::SkipEmptyParts)) {
         if (p == QLatin1String("."))
             continue;
         if (p == QLatin1String("..")) {

@@ -154,12 +154,18 @@ QString render(const TModel &model)
 
 // ---- file access -------------------------------------------------------------
 
-TModel load(const QString &path)
+// A missing file is an empty model. False when the file is there but cannot be
+// read: a write must not then replace it with nothing but its own change.
+bool load(const QString &path, TModel &model)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return parse(QString::fromUtf8(f.readAll()));
+        return !f.exists();
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    model = parse(QString::fromUtf8(bytes));
+    return true;
 }
 
 bool save(const QString &path, const TModel &model)
@@ -173,8 +179,14 @@ bool save(const QString &path, const TModel &model)
     return f.commit();
 }
 
-// No lock needed: the file is only ever replaced whole.
-TModel read() { return load(SettingsFilePath()); }
+// No lock needed: the file is only ever replaced whole. An unreadable file
+// reads as empty.
+TModel read()
+{
+    TModel model;
+    (void)load(SettingsFilePath(), model);
+    return model;
+}
 
 // Read-modify-write under the process mutex and a lock file, so that writers
 // in other threads and processes do not lose each other's changes. `change`
@@ -188,7 +200,9 @@ bool modify(const std::function<bool(TModel &)> &change)
     fileLock.setStaleLockTime(30000);
     if (!fileLock.tryLock(10000))
         return false;
-    TModel model = load(path);
+    TModel model;
+    if (!load(path, model))
+        return false;
     if (!change(model))
         return true;
     return save(path, model);
@@ -241,6 +255,12 @@ const TValue *findValue(const TModel &m, const QString &full, const QString &nam
         if (v.name.compare(name, Qt::CaseInsensitive) == 0)
             return &v;
     return nullptr;
+}
+
+QString fullKeyOf(TRootKey root, const QString &key)
+{
+    const QString path = normaliseKey(key);
+    return path.isEmpty() ? RootKeyName(root) : RootKeyName(root) + QLatin1Char('\\') + path;
 }
 
 bool writeValue(const QString &full, const QString &name, const QString &data)
@@ -316,11 +336,7 @@ void TRegistry::SetRootKey(TRootKey root)
     m_root = root;
 }
 
-QString TRegistry::fullKey(const QString &key) const
-{
-    const QString path = normaliseKey(key);
-    return path.isEmpty() ? RootKeyName(m_root) : RootKeyName(m_root) + QLatin1Char('\\') + path;
-}
+QString TRegistry::fullKey(const QString &key) const { return fullKeyOf(m_root, key); }
 
 bool TRegistry::OpenKey(const QString &key, bool canCreate)
 {
@@ -542,18 +558,30 @@ void TRegistry::WriteDateTime(const QString &name, const QDateTime &value)
 
 // ---- helpers -----------------------------------------------------------------
 
+// The helpers read the file once per call (the connection settings are read
+// on every number drawn).
 QString RegReadString(TRootKey root, const QString &key, const QString &name, const QString &def)
 {
-    TRegistry reg(root);
-    if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(name))
-        return def;
-    return reg.ReadString(name);
+    const TModel m = read();
+    const TValue *v = findValue(m, fullKeyOf(root, key), name);
+    return v ? v->data : def;
+}
+
+QStringList RegReadStrings(TRootKey root, const QString &key, const QStringList &names)
+{
+    const TModel m = read();
+    const QString full = fullKeyOf(root, key);
+    QStringList values;
+    for (const QString &name : names) {
+        const TValue *v = findValue(m, full, name);
+        values << (v ? v->data : QString());
+    }
+    return values;
 }
 
 bool RegValueExists(TRootKey root, const QString &key, const QString &name)
 {
-    TRegistry reg(root);
-    return reg.OpenKeyReadOnly(key) && reg.ValueExists(name);
+    return findValue(read(), fullKeyOf(root, key), name) != nullptr;
 }
 
 bool RegWriteString(TRootKey root, const QString &key, const QString &name, const QString &value)

@@ -105,5 +105,7 @@ private:
 
 // One-line helpers for the common reads and writes.
 QString RegReadString(TRootKey root, const QString &key, const QString &name, const QString &def = {});
+// Several values of one key from a single read; "" for each missing one.
+QStringList RegReadStrings(TRootKey root, const QString &key, const QStringList &names);
 bool RegValueExists(TRootKey root, const QString &key, const QString &name);
 bool RegWriteString(TRootKey root, const QString &key, const QString &name, const QString &value); // false when it fails

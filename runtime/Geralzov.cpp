@@ -42,23 +42,24 @@ QString HostConnectionTag()
 
 TConnectionSettings ReadConnectionSettings(const QString &tag)
 {
-    const QString key = keyFor(tag);
-    auto get = [&](const char *name) { return RegReadString(HKEY_LOCAL_MACHINE, key, QLatin1String(name)); };
+    enum { Engine, File, Host, Port, Database, User, Password, Schema };
+    const QStringList v = RegReadStrings(HKEY_LOCAL_MACHINE, keyFor(tag),
+                                         {QStringLiteral("Engine"), QStringLiteral("File"), QStringLiteral("Host"),
+                                          QStringLiteral("Port"), QStringLiteral("Database"), QStringLiteral("User"),
+                                          QStringLiteral("Password"), QStringLiteral("Schema")});
     TConnectionSettings s;
-    const QString engine = get("Engine");
-    s.Engine = engine.isEmpty() ? TDbEngine::SQLite : DbEngineFromName(engine);
-    s.File = get("File");
+    s.Engine = v[Engine].isEmpty() ? TDbEngine::SQLite : DbEngineFromName(v[Engine]);
+    s.File = v[File];
     if (s.Engine == TDbEngine::SQLite && s.File.isEmpty())
         s.File = DsDirCad() + (tag.trimmed().isEmpty() ? QStringLiteral("pdv.db")
                                                        : QStringLiteral("pdv%1.db").arg(tag.trimmed()));
-    s.Host = get("Host");
-    const QString port = get("Port");
-    if (!port.isEmpty())
-        s.Port = port.toInt();
-    s.Database = get("Database");
-    s.User = get("User");
-    s.Password = get("Password");
-    s.Schema = get("Schema");
+    s.Host = v[Host];
+    if (!v[Port].isEmpty())
+        s.Port = v[Port].toInt();
+    s.Database = v[Database];
+    s.User = v[User];
+    s.Password = v[Password];
+    s.Schema = v[Schema];
     return s;
 }
 

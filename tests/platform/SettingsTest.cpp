@@ -1,4 +1,6 @@
+#include "platform/Database.h"
 #include "platform/Settings.h"
+#include "runtime/Geralzov.h"
 #include "support/TestFixture.h"
 
 #include <QDate>
@@ -237,6 +239,51 @@ TEST_F(Settings, ConcurrentWritersLoseNothing)
     ASSERT_TRUE(r.OpenKeyReadOnly(sSiteWebSrvKey));
     EXPECT_EQ(r.GetValueNames().size(), kThreads * kWrites);
     EXPECT_EQ(r.ReadInteger("T3_24"), 24);
+}
+
+TEST_F(Settings, ConnectionSettingsRoundTripPerTag)
+{
+    TConnectionSettings pg;
+    pg.Engine = TDbEngine::Postgres;
+    pg.Host = "loja";
+    pg.Port = 5433;
+    pg.Database = "pdv";
+    pg.User = "caixa";
+    pg.Password = "a;b\"c";
+    pg.Schema = "zov";
+    WriteConnectionSettings(pg, "212");
+
+    const TConnectionSettings r = ReadConnectionSettings("212");
+    EXPECT_EQ(r.Engine, TDbEngine::Postgres);
+    EXPECT_EQ(r.Host, "loja");
+    EXPECT_EQ(r.Port, 5433);
+    EXPECT_EQ(r.Database, "pdv");
+    EXPECT_EQ(r.User, "caixa");
+    EXPECT_EQ(r.Password, "a;b\"c");
+    EXPECT_EQ(r.Schema, "zov");
+
+    // The main database is untouched: an SQLite file in the program folder.
+    const TConnectionSettings main = ReadConnectionSettings();
+    EXPECT_EQ(main.Engine, TDbEngine::SQLite);
+    EXPECT_EQ(main.File, ProgramDir() + "pdv.db");
+    EXPECT_TRUE(main.Host.isEmpty());
+}
+
+TEST_F(Settings, UnreadableFileIsNotOverwritten)
+{
+    ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, sWebCliKey, "IPServer", "loja:211"));
+    const QString before = fileText();
+    QFile f(SettingsFilePath());
+    ASSERT_TRUE(f.setPermissions(QFileDevice::WriteOwner));
+    if (f.open(QIODevice::ReadOnly)) {
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        GTEST_SKIP() << "permissions do not bind this user";
+    }
+
+    // A write that cannot see the other values fails instead of dropping them.
+    EXPECT_FALSE(RegWriteString(HKEY_LOCAL_MACHINE, sWebCliKey, "LOGZOV", "x"));
+    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(fileText(), before);
 }
 
 } // namespace
