@@ -16,11 +16,12 @@ void SetADODBSession(TADOConnection &connection)
     if (!obj || !obj->Connected())
         throw EADOError(QStringLiteral("Sessão sem conexão aberta"));
     if (obj->Engine() == TDbEngine::SQLite) {
+        // The wait comes first: switching to WAL must wait for other processes too.
+        obj->ExecDirect(QStringLiteral("PRAGMA busy_timeout=15000"));
         // WAL lets the till's readers go on while another process writes.
         obj->ExecDirect(QStringLiteral("PRAGMA journal_mode=WAL"));
         obj->ExecDirect(QStringLiteral("PRAGMA synchronous=NORMAL"));
         obj->ExecDirect(QStringLiteral("PRAGMA foreign_keys=ON"));
-        obj->ExecDirect(QStringLiteral("PRAGMA busy_timeout=15000"));
         return;
     }
     obj->ExecDirect(QStringLiteral("SET DateStyle TO ISO, DMY"));
