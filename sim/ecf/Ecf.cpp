@@ -1055,26 +1055,16 @@ Outcome Printer::NonFiscalReceipt(int totalizer, qint64 amount, const QString &f
 
 Outcome Printer::Withdrawal(qint64 amount, const QString &form)
 {
-    if (Fail f = DocumentGate(); f != Fail::None)
-        return {f, {}};
-    const int fi = form.trimmed().isEmpty() ? 0 : FormIndex(form);
-    if (fi < 0)
-        return {Fail::FormNotProgrammed, {}};
-    if (amount <= 0)
-        return {Fail::BadParameter, {}};
-    ++m_state.coo;
-    ++m_state.gnf;
-    OpenMovement();
-    m_state.day.withdrawals += amount;
-    ++m_state.day.withdrawalCount;
-    m_state.forms[fi].day -= amount;
-    m_state.last = LastReceipt{};
-    Print({Header(QStringLiteral("COMPROVANTE NAO-FISCAL")), LeftRight(QStringLiteral("SANGRIA"), Money(amount)),
-           LeftRight(m_state.forms[fi].name, Money(amount)), Dashes(), QString()});
-    return {};
+    return CashMovement(amount, form, false);
 }
 
 Outcome Printer::Supply(qint64 amount, const QString &form)
+{
+    return CashMovement(amount, form, true);
+}
+
+// Supply (money into the drawer) or withdrawal (money out), on a form.
+Outcome Printer::CashMovement(qint64 amount, const QString &form, bool supply)
 {
     if (Fail f = DocumentGate(); f != Fail::None)
         return {f, {}};
@@ -1086,11 +1076,18 @@ Outcome Printer::Supply(qint64 amount, const QString &form)
     ++m_state.coo;
     ++m_state.gnf;
     OpenMovement();
-    m_state.day.supplies += amount;
-    ++m_state.day.supplyCount;
-    m_state.forms[fi].day += amount;
+    if (supply) {
+        m_state.day.supplies += amount;
+        ++m_state.day.supplyCount;
+        m_state.forms[fi].day += amount;
+    } else {
+        m_state.day.withdrawals += amount;
+        ++m_state.day.withdrawalCount;
+        m_state.forms[fi].day -= amount;
+    }
     m_state.last = LastReceipt{};
-    Print({Header(QStringLiteral("COMPROVANTE NAO-FISCAL")), LeftRight(QStringLiteral("SUPRIMENTO"), Money(amount)),
+    Print({Header(QStringLiteral("COMPROVANTE NAO-FISCAL")),
+           LeftRight(supply ? QStringLiteral("SUPRIMENTO") : QStringLiteral("SANGRIA"), Money(amount)),
            LeftRight(m_state.forms[fi].name, Money(amount)), Dashes(), QString()});
     return {};
 }

@@ -306,6 +306,7 @@ public:
     void Print(const QStringList &lines);
 
 private:
+    Outcome CashMovement(qint64 amount, const QString &form, bool supply);
     QString Header(const QString &title) const;
     void OpenMovement();
     Fail DocumentGate() const; // paper, day state, idle
