@@ -702,8 +702,11 @@ void TfrmPrincipal::SequenciaInicial()
         ProcessMessages();
         // A failed update must not stop the till, but it must leave a trace.
         try {
-            boUpdateMSDECache = sv.UpdateMSDECache();
-            if (boUpdateMSDECache) {
+            const bool mudou = sv.UpdateMSDECache();
+            // Up to date now, changed or not: the login may refresh the tables
+            // from the store server. Only a change needs the procedures again.
+            boUpdateMSDECache = true;
+            if (mudou) {
                 const TServerResult r = sv.aplicaProcedures();
                 if (r.IsError())
                     GravaLog(kLog, S("aplicaProcedures: ") + r.ErrorText());
