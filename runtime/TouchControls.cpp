@@ -1,5 +1,7 @@
 #include "runtime/TouchControls.h"
 
+#include <cmath>
+
 #include "platform/Formatting.h"
 #include "platform/Forms.h"
 
@@ -132,6 +134,32 @@ void TTouchButtonBase::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
 }
 
+namespace {
+
+double Luminance(const QColor &c)
+{
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// Some schemes give captions nearly the colour of the face (orange on orange):
+// keep the hue but darken it until a caption can be read on the till's screen.
+QColor ReadableOn(const QColor &text, const QColor &face)
+{
+    QColor c = text;
+    for (int i = 0; i < 8 && Contrast(c, face) < 3.5; ++i)
+        c = c.darker(135);
+    return c;
+}
+
 void TTouchButtonBase::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -160,7 +188,7 @@ void TTouchButtonBase::paintEvent(QPaintEvent *)
         p.drawPixmap(content.left(), gy, glyph);
         content.setLeft(content.left() + glyph.width() + 4);
     }
-    p.setPen(isEnabled() ? m_fontColor : QColor(128, 128, 128));
+    p.setPen(isEnabled() ? ReadableOn(m_fontColor, face) : QColor(128, 128, 128));
     p.setFont(font());
     int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
     if (m_wordWrap)

@@ -9,6 +9,9 @@
 #include <QWidget>
 
 // Rounded filled shape with a brush colour (panels and backgrounds).
+// The caption colour, darkened as needed to stay readable on the face colour.
+QColor ReadableOn(const QColor &text, const QColor &face);
+
 class TBlendedShape : public QWidget
 {
     Q_OBJECT

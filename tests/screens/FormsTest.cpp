@@ -343,3 +343,16 @@ TEST(TouchControlsTest, ButtonsNeverTakeTheFocusAndLatchTheirDownState)
 }
 
 } // namespace
+
+TEST(TouchControlsTest, CaptionStaysReadableOnItsFace)
+{
+    const QColor face(255, 203, 151);  // scheme "001" face
+    // A caption that reads well keeps its colour.
+    EXPECT_EQ(ReadableOn(QColor(0, 0, 128), face), QColor(0, 0, 128));
+    // Orange on orange is darkened, keeping its hue, until it reads.
+    const QColor orange(255, 183, 111);
+    const QColor shown = ReadableOn(orange, face);
+    EXPECT_NE(shown, orange);
+    EXPECT_LT(shown.value(), orange.value());
+    EXPECT_EQ(shown.hslHue(), orange.hslHue());
+}
