@@ -1,6 +1,6 @@
 // storeserver: the store's application server.
 //
-//   storeserver --database "Engine=POSTGRES;Host=...;Database=loja;User=..." \
+//   storeserver --database "Engine=POSTGRES;Host=...;Database=loja;User=..."
 //               --port 211 --files /srv/loja [--demo]
 //   storeserver --database ... --make-archive 0001 002 0001_002_Zov_Tabelas.zip
 //

@@ -150,8 +150,9 @@ TEST_F(RegistroEcf, GrandTotalComparedRecordedAndRefused)
         EXPECT_EQ(Atu_TotGeral(QStringLiteral("S")), c.resultado);
         EXPECT_EQ(TotalVendral(), QString::fromLatin1(c.depois));
         EXPECT_EQ(!m_mensagens.empty(), c.mensagem);
-        if (c.mensagem)
+        if (c.mensagem) {
             EXPECT_TRUE(m_mensagens.front().texto.contains(QStringLiteral("Valor do totalizador geral")));
+        }
     }
 }
 

@@ -505,8 +505,9 @@ TEST_P(LoginLoaders, EveryLoaderAnswersOnTheDemoStore)
                              "getValCaixa", "getCxString", "getConfigProd", "getProdServ",
                              "getProdServtCon", "getProdLoja"}) {
         for (const auto &[n, r] : leituras)
-            if (QLatin1String(n) == QLatin1String(nome))
+            if (QLatin1String(n) == QLatin1String(nome)) {
                 EXPECT_FALSE(abre(r)->IsEmpty()) << nome;
+            }
     }
     EXPECT_EQ(abre(L::getGarcom("0001"))->RecordCount(), 1);
     EXPECT_EQ(abre(L::getGarcom("T"))->RecordCount(), Count(QStringLiteral("VENDEDOR")));

@@ -155,8 +155,9 @@ TEST(LoginValor, OpeningAmountAcceptsEitherDecimalMarkAndRefusesTheRest)
     for (const Caso &c : casos) {
         double v = -99;
         EXPECT_EQ(LeValorAbertura(S(c.texto), v), c.ok) << c.texto;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.valor) << c.texto;
+        }
     }
 }
 

@@ -59,8 +59,6 @@ struct CasoRecuperacao
     int registradosOutro;
 };
 
-void PrintTo(const CasoRecuperacao &c, std::ostream *os) { *os << c.nome; }
-
 class LoginRecovery : public LoginFixture
 {
 };
@@ -110,8 +108,9 @@ TEST_P(LoginRecovery, RecoveryFilesAreRecordedAsTheCasesSayAndRemoved)
             EXPECT_EQ(outras, c.registradosOutro);
             EXPECT_FALSE(cupom.isEmpty());
         }
-        if (c.temVenda && c.registradosVenda >= 0 && c.venda.size() > 0 && QString(c.venda[0].registrado) == "S")
+        if (c.temVenda && c.registradosVenda >= 0 && c.venda.size() > 0 && QString(c.venda[0].registrado) == "S") {
             EXPECT_DOUBLE_EQ(taxa, 0.0);  // service charge cleared on the recovered items
+        }
         EXPECT_FALSE(QFile::exists(arqVenda));
         EXPECT_FALSE(QFile::exists(arqCancel));
     }
@@ -276,8 +275,9 @@ TEST_F(LoginRights, RightsStringDecidesAndOnlyCAsksASupervisor)
         stCdOpeResp = S("antigo");
         EXPECT_EQ(VerificaAcesso(c.funcao), c.esperado);
         EXPECT_EQ(pedidos.size(), c.pergunta ? 1 : 0);
-        if (c.pergunta)
+        if (c.pergunta) {
             EXPECT_EQ(pedidos.first(), QString::number(c.funcao) + S("/S"));
+        }
         EXPECT_EQ(stCdOpeResp, c.pergunta && c.consente ? S("000000000001") : QString());
     }
     stDSSENHACAIXA = S("SCN");

@@ -362,10 +362,11 @@ TEST(ClientDataSet, EqualKeysKeepInsertionOrderInLargeSets)
     for (ds.First(); !ds.Eof(); ds.Next()) {
         const QString g = ds.FieldByName("GRUPO").AsString();
         const int seq = ds.FieldByName("SEQ").AsInteger();
-        if (g == lastGroup)
+        if (g == lastGroup) {
             EXPECT_GT(seq, lastSeq) << "group " << g.toStdString();
-        else if (!lastGroup.isEmpty())
+        } else if (!lastGroup.isEmpty()) {
             EXPECT_LT(g, lastGroup);
+        }
         lastGroup = g;
         lastSeq = seq;
     }
