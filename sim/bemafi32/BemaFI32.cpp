@@ -817,10 +817,5 @@ BEMA_EXPORT int Bematech_FI_AccionaGaveta() { return Bematech_FI_AcionaGaveta();
 // goes to `answer`. Returns 1 when the command was understood.
 BEMA_EXPORT int EcfSim_Control(const char *command, char *answer, int answerSize)
 {
-    Session s(kName);
-    QString out;
-    const bool ok = s.P().Control(S(command), &out);
-    if (answer && answerSize > 0)
-        FillBytes(answer, answerSize, out.toUtf8());
-    return ok ? 1 : 0;
+    return ControlEntry(kName, command, answer, answerSize);
 }

@@ -519,7 +519,9 @@ Fail Printer::Precheck(bool isCommand, bool countsForCut)
 bool Printer::Commit()
 {
     const QByteArray data = QJsonDocument(StateJson(m_state)).toJson(QJsonDocument::Indented);
-    WriteAtomically(StatePath(), data);
+    // An unsaved state is undone at the next call (the tape is cut back to
+    // it), so the command must not be reported as done.
+    const bool saved = WriteAtomically(StatePath(), data);
     if (m_pendingCut > 0) {
         const int left = m_pendingCut - 1;
         m_pendingCut = 0;
@@ -531,7 +533,7 @@ bool Printer::Commit()
             return false;
         }
     }
-    return true;
+    return saved;
 }
 
 StatusBytes Printer::Current() const
@@ -569,6 +571,20 @@ void FillBytes(char *buffer, int size, const QByteArray &bytes)
     memcpy(buffer, bytes.constData(), size_t(n));
     if (n < size)
         buffer[n] = '\0';
+}
+
+int ControlEntry(const QString &name, const char *command, char *answer, int answerSize)
+{
+    Session s(name);
+    QString out;
+    const bool ok = s.P().Control(QString::fromLatin1(command ? command : ""), &out);
+    if (answer && answerSize > 0) {
+        const QByteArray bytes = out.toUtf8();
+        const int n = qMin<int>(answerSize - 1, bytes.size());
+        memcpy(answer, bytes.constData(), size_t(n));
+        answer[n] = '\0';
+    }
+    return ok ? 1 : 0;
 }
 
 void Fill(char *buffer, int size, const QString &text)
@@ -1535,7 +1551,7 @@ bool Printer::Control(const QString &command, QString *answer)
         return false;
     }
     if (saveState)
-        WriteAtomically(StatePath(), QJsonDocument(StateJson(m_state)).toJson(QJsonDocument::Indented));
+        return WriteAtomically(StatePath(), QJsonDocument(StateJson(m_state)).toJson(QJsonDocument::Indented));
     return true;
 }
 

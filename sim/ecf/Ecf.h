@@ -341,4 +341,9 @@ private:
 void Fill(char *buffer, int size, const QString &text);
 void FillBytes(char *buffer, int size, const QByteArray &bytes);
 
+// The "EcfSim_Control" entry every library exports: runs a support command on
+// the named printer and leaves the answer as a NUL-ended string that always
+// fits in `answerSize` bytes (the caller reads it as a C string).
+int ControlEntry(const QString &name, const char *command, char *answer, int answerSize);
+
 } // namespace ecf

@@ -98,10 +98,5 @@ MP2032_EXPORT int FechaPorta()
 
 MP2032_EXPORT int EcfSim_Control(const char *command, char *answer, int answerSize)
 {
-    Session s(kName);
-    QString out;
-    const bool ok = s.P().Control(QString::fromLatin1(command ? command : ""), &out);
-    if (answer && answerSize > 0)
-        FillBytes(answer, answerSize, out.toUtf8());
-    return ok ? 1 : 0;
+    return ControlEntry(kName, command, answer, answerSize);
 }

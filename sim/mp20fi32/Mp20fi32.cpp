@@ -294,10 +294,5 @@ MP20_EXPORT int Retorna_ASCII(char *reply) { return Le_Variaveis(reply); }
 // Simulator control, as in the other libraries (see ecf::Printer::Control).
 MP20_EXPORT int EcfSim_Control(const char *command, char *answer, int answerSize)
 {
-    Session s(kName);
-    QString out;
-    const bool ok = s.P().Control(QString::fromLatin1(command ? command : ""), &out);
-    if (answer && answerSize > 0)
-        FillBytes(answer, answerSize, out.toUtf8());
-    return ok ? 1 : 0;
+    return ControlEntry(kName, command, answer, answerSize);
 }

@@ -156,6 +156,26 @@ TEST_F(RegistroEcf, GrandTotalComparedRecordedAndRefused)
     }
 }
 
+// The printer answers but refuses the read: no total, for either way of
+// asking it.
+TEST_F(RegistroEcf, RefusedGrandTotalReadIsAFailure)
+{
+    const struct
+    {
+        int modelo;
+        const char *biblioteca;
+    } casos[] = {{18, "BemaFI32.dll"}, {1, "Mp20fi32.dll"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.modelo);
+        ASSERT_TRUE(Inicia(c.modelo));
+        Controle(c.biblioteca, QStringLiteral("nak on"));
+        QString gt = QStringLiteral("antigo");
+        EXPECT_FALSE(BuscaTotGer(gt));
+        Controle(c.biblioteca, QStringLiteral("nak off"));
+        StopImpFiscal();
+    }
+}
+
 TEST_F(RegistroEcf, UnreadableRegisterFailsTheGrandTotalControl)
 {
     ASSERT_TRUE(Inicia(18));

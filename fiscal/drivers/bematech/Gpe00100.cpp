@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 
 TVendorLibrary *ImpFisDLLHandle = nullptr;
@@ -754,10 +755,12 @@ bool VerificaBemafiIni()
         return true;
     MensagemFiscal(MsgFiscal(QStringLiteral("Bemafi_Imp")), tpInformacao);
     linhas[linhaChave] = linhas[linhaChave].left(linhas[linhaChave].indexOf('=') + 1) + certo;
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        f.write(linhas.join(crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")).toLatin1());
-        f.close();
-    } else {
+    // Written beside and swapped in: a cut mid-write must not leave the
+    // library without its configuration.
+    QSaveFile novo(arquivo);
+    if (!novo.open(QIODevice::WriteOnly)
+        || novo.write(linhas.join(crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")).toLatin1()) < 0
+        || !novo.commit()) {
         ImpFisDebug(QStringLiteral("ERRO!!! Nao foi possivel gravar ") + arquivo);
     }
     // The library reads the file only when loaded: the program must restart.
@@ -1191,8 +1194,11 @@ bool Data_Imp_Bematech(QString &dataHora)
 bool BuscaTotGer_Bematech(QString &total)
 {
     QString lido;
+    // A refused read is no total: whatever sits in the buffer is not the
+    // printer's grand total and must not be recorded as one.
     if (Mp20()) {
-        EnviaComando_Bematech(QStringLiteral("35"), {QStringLiteral("3")}, 0, true);
+        if (!EnviaComando_Bematech(QStringLiteral("35"), {QStringLiteral("3")}, 0, true))
+            return false;
         lido = RetornoImpFiscal_Bematech(QStringLiteral("353"), true);
     } else if (BemaFI()) {
         QByteArray buffer(18, ' ');
@@ -1201,7 +1207,8 @@ bool BuscaTotGer_Bematech(QString &total)
         lido = LeBuffer(buffer);
         stImpDebug = (Espanhol() ? QStringLiteral("Bematech_FI_GranTotal") : QStringLiteral("Bematech_FI_GrandeTotal"))
                      + QStringLiteral("\r\nRetorno da Impressora : ") + lido;
-        AnalisaRetorno(inRetorno, false, false, false);
+        if (!AnalisaRetorno(inRetorno, false, false, false))
+            return false;
     } else {
         return false;
     }
