@@ -788,9 +788,9 @@ bool TfrmLogin::ValidaECF()
                 bool achou = false;
                 tentouServidor = true;
                 try {
-                    CreateProgress(Formata(Msg(S("ESTCON_IP")), {stIPServer, QString::number(InPort)}), false);
+                    AtivaProcesso(this, Formata(Msg(S("ESTCON_IP")), {stIPServer, QString::number(InPort)}), inCor1, inCor2);
                     const TServerResult r = CheckResultServ(sv.getCxServidor(m_filial, m_caixa));
-                    CloseProgress();
+                    DesativaProceso();
                     cdsCxServidor->SetData(r.AsPacket());
                     cdsCxServidor->First();
                     if (!TemLinha(cdsCxServidor)) {
@@ -805,9 +805,9 @@ bool TfrmLogin::ValidaECF()
                             stIDAUTOIMPVEN = S("O");
                     }
                 } catch (const EAbort &) {
-                    CloseProgress();
+                    DesativaProceso();
                 } catch (const std::exception &e) {
-                    CloseProgress();
+                    DesativaProceso();
                     Erro(MensagemDe(e) + QLatin1Char('\r') + Msg(S("Ip_Server")));
                     ImportaTabArquivo();
                 }
@@ -969,7 +969,7 @@ void TfrmLogin::VerificaRedZNCad()
     for (cdsDatRedzNCad->First(); !cdsDatRedzNCad->Eof(); cdsDatRedzNCad->Next())
         datas << cdsDatRedzNCad->FieldByName(S("DTENTRVENDA")).AsString();
     const QString texto = datas.join(S(", ")) + S(".");
-    CloseProgress();
+    DesativaProceso();
     const QString ecf = Campo(cdsECFCaixaRev, "NRECFCAIXA");
     bool abre = true;
     if (TextoCaixa("IDINFREDZNCAD") == QLatin1String("S"))
@@ -1068,13 +1068,13 @@ bool TfrmLogin::IniciaFiscal()
     TServicosLogin &sv = ServicosLogin();
     struct Painel
     {
-        ~Painel() { CloseProgress(); }
+        ~Painel() { DesativaProceso(); }
     } painel;
-    CreateProgress(Msg(S("Inicia_Imp")), false);
+    AtivaProcesso(this, Msg(S("Inicia_Imp")), inCor1, inCor2);
     boImpIniOK = sv.StartImpFiscal(stIdEsquema);
     if (!boImpIniOK) {
         sv.CheckIntPosFiles(true);
-        CloseProgress();
+        DesativaProceso();
         Erro(Msg(IdTipoImpFis == 16 ? S("ERRO_IBM_ZOV") : S("DLL_PORTA")));
         boErroImpressora = true;
         return true;
@@ -1102,12 +1102,12 @@ bool TfrmLogin::IniciaFiscal()
                 SameText(cdsECFCaixaRev->FieldByName(S("NRSERIEECF")).AsString(), SerieECF.trimmed()))
                 registrada = true;
         if (!registrada) {
-            CloseProgress();
+            DesativaProceso();
             Erro(Msg(S("ECFERRADO")));
             boErroImpressora = true;
         }
     } else {
-        CloseProgress();
+        DesativaProceso();
         boErroImpressora = true;
     }
 
@@ -1123,7 +1123,7 @@ bool TfrmLogin::IniciaFiscal()
         return true;
     try {
         if (!sv.Atu_TotGeral(S("S"))) {
-            CloseProgress();
+            DesativaProceso();
             boErroImpressora = true;
             return true;
         }
@@ -1131,21 +1131,21 @@ bool TfrmLogin::IniciaFiscal()
         BoInicia = sv.IniciaImpressora(*this, pendenteZ);
         bool fechouAnterior = false;
         if (!BoInicia) {
-            CloseProgress();
+            DesativaProceso();
             boErroImpressora = true;
         } else {
             repaint();
             bool fechou = true;
             Passo([&] { fechou = FechamentoCaixa(fechouAnterior); });
             if (!fechou)
-                CloseProgress();
+                DesativaProceso();
             repaint();
             if (pendenteZ && TemLinha(cdsReducaoZ)) {
                 const bool z = sv.Reducao_Z();
                 m_ultRedZ = sv.DadosUltimaRedZ();
                 sv.geraCatGenerica(*this);
                 if (!z) {
-                    CloseProgress();
+                    DesativaProceso();
                     BloqueiaTela();
                     sbtCancelarClick();
                     return false;
@@ -1676,7 +1676,7 @@ bool TfrmLogin::FechamentoCaixa(bool &fechouAnterior)
     const QDateTime aberto = cdsValidaAbertura->FieldByName(S("DTABERCAIX")).AsDateTime();
     if (!CaixaDeDiaAnterior(aberto, sv.Agora()))
         return true;
-    CloseProgress();
+    DesativaProceso();
     if (!Pergunta(Msg(S("DataMovAnterior"))))
         return false;
 
@@ -1709,7 +1709,7 @@ bool TfrmLogin::FechamentoCaixa(bool &fechouAnterior)
     if (!SenhaOK(senha, Campo(&oper, "CDSENHOPER")))
         return Erro(Msg(S("Senha_NCad"))), false;
 
-    CreateProgress(Msg(S("Inicia_Imp")), false);
+    AtivaProcesso(this, Msg(S("Inicia_Imp")), inCor1, inCor2);
     stOperadorLogin = codigo;
     stLojaAber = TextoCaixa("CDLOJA");
     stNrConfTela = TextoCaixa("NRCONFTELA");
@@ -1817,10 +1817,10 @@ bool TfrmLogin::ImportaTabArquivo()
     q.Close();
     if (!vazia)
         return false;
-    CreateProgress(Msg(S("IMP_PROC")), false);
+    AtivaProcesso(this, Msg(S("IMP_PROC")), inCor1, inCor2);
     if (!ServicosLogin().ImpArqTabelas(stNmCaixaAber, stLojaAber, conexao))
         Erro(Msg(S("IMP_NOT")));
-    CloseProgress();
+    DesativaProceso();
     return true;
 }
 
