@@ -263,24 +263,33 @@ QString fullKeyOf(TRootKey root, const QString &key)
     return path.isEmpty() ? RootKeyName(root) : RootKeyName(root) + QLatin1Char('\\') + path;
 }
 
+// Sets the values in the model; false when every one already held its data.
+bool setValues(TModel &m, const QString &full, const QList<std::pair<QString, QString>> &values)
+{
+    TSection *s = findSection(m, full);
+    if (!s) {
+        m.append({full, {}});
+        s = &m.last();
+    }
+    bool changed = false;
+    for (const auto &[name, data] : values) {
+        auto it = std::find_if(s->values.begin(), s->values.end(), [&](const TValue &v) {
+            return v.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == s->values.end()) {
+            s->values.append({name, data});
+            changed = true;
+        } else if (it->data != data) {
+            it->data = data;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 bool writeValue(const QString &full, const QString &name, const QString &data)
 {
-    return modify([&](TModel &m) {
-        TSection *s = findSection(m, full);
-        if (!s) {
-            m.append({full, {}});
-            s = &m.last();
-        }
-        for (TValue &v : s->values)
-            if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
-                if (v.data == data)
-                    return false;
-                v.data = data;
-                return true;
-            }
-        s->values.append({name, data});
-        return true;
-    });
+    return modify([&](TModel &m) { return setValues(m, full, {{name, data}}); });
 }
 
 } // namespace
@@ -582,6 +591,11 @@ QStringList RegReadStrings(TRootKey root, const QString &key, const QStringList 
 bool RegValueExists(TRootKey root, const QString &key, const QString &name)
 {
     return findValue(read(), fullKeyOf(root, key), name) != nullptr;
+}
+
+bool RegWriteStrings(TRootKey root, const QString &key, const QList<std::pair<QString, QString>> &values)
+{
+    return modify([&](TModel &m) { return setValues(m, fullKeyOf(root, key), values); });
 }
 
 bool RegWriteString(TRootKey root, const QString &key, const QString &name, const QString &value)

@@ -13,6 +13,8 @@
 // Comments in the file are not kept when it is rewritten.
 #pragma once
 
+#include <utility>
+
 #include "platform/Exceptions.h"
 
 #include <QString>
@@ -109,3 +111,5 @@ QString RegReadString(TRootKey root, const QString &key, const QString &name, co
 QStringList RegReadStrings(TRootKey root, const QString &key, const QStringList &names);
 bool RegValueExists(TRootKey root, const QString &key, const QString &name);
 bool RegWriteString(TRootKey root, const QString &key, const QString &name, const QString &value); // false when it fails
+// Several values of one key in one write of the file: all of them or none.
+bool RegWriteStrings(TRootKey root, const QString &key, const QList<std::pair<QString, QString>> &values);

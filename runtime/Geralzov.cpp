@@ -65,19 +65,14 @@ TConnectionSettings ReadConnectionSettings(const QString &tag)
 
 void WriteConnectionSettings(const TConnectionSettings &s, const QString &tag)
 {
-    const QString key = keyFor(tag);
-    auto put = [&](const char *name, const QString &v) {
-        if (!RegWriteString(HKEY_LOCAL_MACHINE, key, QLatin1String(name), v))
-            throw Exception(QStringLiteral("Não foi possível gravar a configuração do banco de dados"));
-    };
-    put("Engine", DbEngineName(s.Engine));
-    put("File", s.File);
-    put("Host", s.Host);
-    put("Port", QString::number(s.Port));
-    put("Database", s.Database);
-    put("User", s.User);
-    put("Password", s.Password);
-    put("Schema", s.Schema);
+    // One write, so a crash never leaves old and new settings mixed.
+    const QList<std::pair<QString, QString>> values{
+        {QStringLiteral("Engine"), DbEngineName(s.Engine)}, {QStringLiteral("File"), s.File},
+        {QStringLiteral("Host"), s.Host},                   {QStringLiteral("Port"), QString::number(s.Port)},
+        {QStringLiteral("Database"), s.Database},           {QStringLiteral("User"), s.User},
+        {QStringLiteral("Password"), s.Password},           {QStringLiteral("Schema"), s.Schema}};
+    if (!RegWriteStrings(HKEY_LOCAL_MACHINE, keyFor(tag), values))
+        throw Exception(QStringLiteral("Não foi possível gravar a configuração do banco de dados"));
 }
 
 void SetStringConexZovOverride(const QString &connectionString, const QString &tag)

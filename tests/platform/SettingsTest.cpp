@@ -287,3 +287,17 @@ TEST_F(Settings, UnreadableFileIsNotOverwritten)
 }
 
 } // namespace
+
+TEST_F(Settings, SeveralValuesGoInOneWrite)
+{
+    const QString key = QStringLiteral("Software\\QUORVIA\\Teste");
+    ASSERT_TRUE(RegWriteString(HKEY_LOCAL_MACHINE, key, QStringLiteral("host"), QStringLiteral("antigo")));
+    ASSERT_TRUE(RegWriteStrings(HKEY_LOCAL_MACHINE, key,
+                                {{QStringLiteral("Host"), QStringLiteral("db")}, {QStringLiteral("Port"), QStringLiteral("5432")}}));
+    // The existing value keeps its entry (names ignore case); the new one joins it.
+    EXPECT_EQ(RegReadStrings(HKEY_LOCAL_MACHINE, key, {QStringLiteral("HOST"), QStringLiteral("port")}),
+              (QStringList{QStringLiteral("db"), QStringLiteral("5432")}));
+    TRegistry reg(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(key));
+    EXPECT_EQ(reg.GetValueNames().size(), 2);
+}
