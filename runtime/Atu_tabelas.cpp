@@ -297,13 +297,13 @@ bool ChamaExportaDados(TClientDataSet &parametros, bool boEstrutura, bool boServ
         GravaLog(QStringLiteral("AtuTabelas"),
                  QStringLiteral("Tabelas do caixa %1/%2 importadas (%3).")
                      .arg(filial, caixa, boServidor ? QStringLiteral("servidor") : QStringLiteral("arquivo")));
-        if (!boServidor) {
-            // The extracted members were used: they go (the archive stays
-            // until the caller has seen the whole import through).
-            const QDir dir(DirTabelasZov());
-            for (const QString &f : dir.entryList({QStringLiteral("*.cds")}, QDir::Files))
-                QFile::remove(dir.filePath(f));
-        }
+    }
+    if (!boServidor) {
+        // The extracted members were used by every till of the call: they go
+        // now (the archive stays until the caller has seen the import through).
+        const QDir dir(DirTabelasZov());
+        for (const QString &f : dir.entryList({QStringLiteral("*.cds")}, QDir::Files))
+            QFile::remove(dir.filePath(f));
     }
     UpdateProgress(nullptr, QString(), 0, 0, true);
     return true;
