@@ -63,18 +63,25 @@ TConnectionSettings pgSettings(const QString &text)
     return s;
 }
 
+// A new register row of the demo till (branch 0001, till 001), left in insert
+// state for the caller's further fields.
+void novoRegistro(TClientDataSet &reg)
+{
+    DefineCamposVendral(reg);
+    reg.CreateDataSet();
+    reg.Append();
+    reg.FieldByName(QStringLiteral("CDFILIAL")).SetAsString(QStringLiteral("0001"));
+    reg.FieldByName(QStringLiteral("CDCAIXA")).SetAsString(QStringLiteral("001"));
+}
+
 // The demo till's identification: branch and till of the demo store.
 void writeTillIdentification()
 {
-    const QString file = DsDirCad() + QStringLiteral("Vendral.cds");
+    const QString file = ArquivoVendral();
     if (QFile::exists(file))
         return;
     TClientDataSet vendral(QStringLiteral("cdsZovImpIni"));
-    DefineCamposVendral(vendral);
-    vendral.CreateDataSet();
-    vendral.Append();
-    vendral.FieldByName(QStringLiteral("CDFILIAL")).SetAsString(QStringLiteral("0001"));
-    vendral.FieldByName(QStringLiteral("CDCAIXA")).SetAsString(QStringLiteral("001"));
+    novoRegistro(vendral);
     vendral.Post();
     vendral.SaveToFile(file);
     std::printf("Identificação do caixa gravada em %s.\n", qPrintable(file));
@@ -97,11 +104,7 @@ void writeFiscalPrinter()
     auto cifra = [](const char *t) { return Cripto(QString::fromLatin1(t), Criptografa::NivelRegistroEcf); };
     const QString ecf = cifra("0001"), serie = cifra("BE050975610000012345");
     TClientDataSet reg(QStringLiteral("cdsZovImpIni"));
-    DefineCamposVendral(reg);
-    reg.CreateDataSet();
-    reg.Append();
-    reg.FieldByName(QStringLiteral("CDFILIAL")).SetAsString(QStringLiteral("0001"));
-    reg.FieldByName(QStringLiteral("CDCAIXA")).SetAsString(QStringLiteral("001"));
+    novoRegistro(reg);
     reg.FieldByName(QStringLiteral("IDTIPOIMPFIS")).SetAsString(QStringLiteral("18"));  // Bematech MP-2000 TH FI
     reg.FieldByName(QStringLiteral("NRECFCAIXA")).SetAsString(ecf);
     reg.FieldByName(QStringLiteral("NRSERIEECF")).SetAsString(serie);
