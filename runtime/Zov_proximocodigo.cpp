@@ -5,6 +5,9 @@
 #include "runtime/Zov_quorvia.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QHash>
 #include <memory>
 
@@ -98,19 +101,38 @@ std::shared_ptr<TADOConnection> counterConnection(const QString &tag)
     return adc;
 }
 
+// SQLite answers "locked" at once, without waiting, in a few cases: while
+// another till sets a new counter file up (switch to WAL, table creation) or
+// when waiting could deadlock. Nothing was written then, so drawing again is safe.
+bool lockedNow(const std::exception &e)
+{
+    const QString text = QString::fromUtf8(e.what());
+    return text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked"));
+}
+
 template <class F>
 auto withCounters(const QString &tag, const QString &name, F &&body)
 {
-    std::shared_ptr<TADOConnection> adc;
-    try {
-        adc = counterConnection(tag);
-        return body(*adc);
-    } catch (const std::exception &e) {
-        // A broken connection is not reused; the next draw opens a new one.
-        if (adc && !adc->InTransaction())
-            connections().remove(connections().key(adc));
-        throw EADOError(QStringLiteral("Não foi possível obter o próximo número (%1): %2")
-                            .arg(name, ADOExceptionMessage(e, adc.get())));
+    constexpr int kLockedWaitMs = 15000;  // as long as the session's busy wait
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        std::shared_ptr<TADOConnection> adc;
+        try {
+            adc = counterConnection(tag);
+            return body(*adc);
+        } catch (const std::exception &e) {
+            const bool inTransaction = adc && adc->InTransaction();
+            // A broken connection is not reused; the next draw opens a new one.
+            if (adc && !inTransaction)
+                connections().remove(connections().key(adc));
+            if (!inTransaction && lockedNow(e) && waited.elapsed() < kLockedWaitMs) {
+                QThread::msleep(QRandomGenerator::global()->bounded(5, 25));
+                continue;
+            }
+            throw EADOError(QStringLiteral("Não foi possível obter o próximo número (%1): %2")
+                                .arg(name, ADOExceptionMessage(e, adc.get())));
+        }
     }
 }
 
